@@ -18,4 +18,6 @@ void DebugLog::write(const QString &line) {
         observer()(line);
 }
 
-void DebugLog::setObserver(Observer newObserver) { observer() = std::move(newObserver); }
+void DebugLog::setObserver(Observer newObserver) {
+    observer() = std::move(newObserver);
+}
