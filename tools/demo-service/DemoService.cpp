@@ -130,6 +130,13 @@ void DemoService::addRoutes() {
                                                 : m_options.announceVersion));
     });
     m_server.route(u"/"_s, [] { return html(DemoPages::homePage()); });
+    // The router's patterns do not match a path holding a line break; such API calls still get an envelope.
+    m_server.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        if (request.url().path(QUrl::FullyEncoded).startsWith(kApiPrefix))
+            handleApi(request).write(std::move(responder));
+        else
+            QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound).write(std::move(responder));
+    });
 }
 
 QHttpServerResponse DemoService::handleApi(const QHttpServerRequest &request) {
