@@ -22,6 +22,7 @@ namespace {
 const QByteArray kHtml = "text/html; charset=utf-8"_ba;
 const QByteArray kPng = "image/png"_ba;
 const QString kApiPrefix = u"/ssr/"_s;
+constexpr int kForgetExpiredSessionsDays = 7;
 
 QHttpServerResponse html(const QByteArray &body) {
     return QHttpServerResponse(kHtml, body);
@@ -57,13 +58,23 @@ bool DemoService::open(QString *error) {
     QString path = u":memory:"_s;
     if (!m_options.memory) {
         path = m_options.dbPath.isEmpty() ? defaultDatabasePath() : m_options.dbPath;
-        if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QDir().mkpath(folder)) {
             *error = u"cannot create the folder of "_s + path;
             return false;
         }
+        // The database holds password hashes and session digests: keep other users out of it.
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     m_databasePath = path;
-    return m_db.open(path, m_options.clock(), m_options.lineBasePort, error);
+    if (!m_db.open(path, m_options.clock(), m_options.lineBasePort, error))
+        return false;
+    // Sessions long past their end only take space; a recently expired one still answers "expired".
+    const qint64 forgetBefore = m_options.clock().addDays(-kForgetExpiredSessionsDays).toMSecsSinceEpoch();
+    m_db.exec(u"DELETE FROM sessions WHERE expires_ms < ?"_s, {forgetBefore});
+    m_db.exec(u"DELETE FROM signup_codes WHERE expires_ms < ?"_s, {m_options.clock().toMSecsSinceEpoch()});
+    return true;
 }
 
 quint16 DemoService::listen(QString *error) {
