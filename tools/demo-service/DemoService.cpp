@@ -63,9 +63,11 @@ bool DemoService::open(QString *error) {
             *error = u"cannot create the folder of "_s + path;
             return false;
         }
-        // The database holds password hashes and session digests: keep other users out of it.
-        QFile::setPermissions(folder,
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // The database holds password hashes and session digests: keep other users out of our own folder
+        // (a folder given with --db is the user's to set up).
+        if (m_options.dbPath.isEmpty())
+            QFile::setPermissions(folder,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     m_databasePath = path;
     if (!m_db.open(path, m_options.clock(), m_options.lineBasePort, error))
