@@ -1,0 +1,289 @@
+#include "MyHomePageState.h"
+
+#include "CoreOutputLogger.h"
+#include "PortWaiter.h"
+
+#include "api/ApiPath.h"
+#include "api/BaseResponse.h"
+#include "api/HttpUtils.h"
+#include "common/AppCommon.h"
+#include "common/DebugLog.h"
+#include "common/UserFeedback.h"
+#include "store/StoreKeys.h"
+
+#include "CoreProcess.h"
+#include "PlatformServices.h"
+
+#include <QTimer>
+
+namespace {
+void showInfo(const QString &text) {
+    if (UserFeedback *feedback = UserFeedback::current())
+        feedback->showInfo(text);
+}
+void showError(const QString &text) {
+    if (UserFeedback *feedback = UserFeedback::current())
+        feedback->showError(text);
+}
+void showLoading(const QString &text) {
+    if (UserFeedback *feedback = UserFeedback::current())
+        feedback->showLoading(text);
+}
+void dismissLoading() {
+    if (UserFeedback *feedback = UserFeedback::current())
+        feedback->dismissLoading();
+}
+} // namespace
+
+MyHomePageState::MyHomePageState(PlatformServices &platform, QObject *parent)
+    : QObject(parent), m_platform(platform) {}
+
+MyHomePageState::~MyHomePageState() = default;
+
+void MyHomePageState::setV2rayType(int mode) {
+    if (mode == m_v2rayType)
+        return;
+    m_v2rayType = mode;
+    emit changed();
+}
+
+// Connect when disconnected, disconnect when connected. A press while either is under way is ignored.
+void MyHomePageState::pressBtn() {
+    if (m_phase != Phase::Idle)
+        return;
+    if (m_isConnected) {
+        setPhase(Phase::Disconnecting);
+        closeVpn([this]() {
+            m_isConnected = false;
+            setPhase(Phase::Idle);
+        });
+        return;
+    }
+    setPhase(Phase::Connecting);
+    const int attempt = ++m_attempt;
+    // Every core ends first, also one left by an earlier run, and also when no line is stored.
+    killV2ray([this, attempt]() {
+        if (attempt == m_attempt)
+            getV2rayInfoAndOpen();
+    });
+}
+
+void MyHomePageState::getV2rayInfoAndOpen() {
+    const int attempt = m_attempt;
+    AppCommon::getStorage(StoreKeys::kDefLineId, this, [this, attempt](std::optional<QString> lineId) {
+        if (attempt != m_attempt)
+            return;
+        if (!lineId || lineId->isEmpty()) {
+            showInfo(kNoLineToast);
+            finishConnecting();
+            return;
+        }
+        getV2rayConfig(*lineId, m_v2rayType);
+    });
+}
+
+void MyHomePageState::getV2rayConfig(const QString &lineId, int mode) {
+    showLoading(kFetchingOverlay);
+    const int attempt = m_attempt;
+    // HttpUtils dismisses the overlay when the call ends.
+    HttpUtils::instance().get(
+        ApiPath(QStringLiteral("//ssr-line/v2rayConfig")).arg(lineId).arg(QString::number(mode)), this,
+        [this, attempt](const BaseResponse &response) {
+            if (attempt != m_attempt)
+                return;
+            AppCommon::dealRes(response, [this, response]() { startV2ray(response); });
+            if (response.statusCode != 200)
+                finishConnecting();
+        });
+}
+
+void MyHomePageState::startV2ray(const BaseResponse &response) {
+    if (!response.data.isString()) {
+        failConnecting(kConfigInvalidToast, QStringLiteral("the configuration reply's data is not text"));
+        return;
+    }
+    const QString path = m_platform.coreConfigFile->path();
+    DebugLog::write(QStringLiteral("update config") + path);
+    const PlatformResult written = m_platform.coreConfigFile->write(response.data.toString().toUtf8());
+    if (!written.ok) {
+        failConnecting(kConfigWriteFailedToast, written.error);
+        return;
+    }
+    const int attempt = m_attempt;
+    m_platform.coreProcesses->start(path, this, [this, attempt](const CoreProcesses::Started &started) {
+        if (!started.process) {
+            if (attempt == m_attempt)
+                failConnecting(kCoreStartFailedToast, started.error);
+            return;
+        }
+        adoptCore(started.process, attempt);
+        DebugLog::write(QStringLiteral("启动success>>>") + QString::number(started.process->processId()));
+        if (attempt != m_attempt) {
+            // The attempt was given up (window closing) while the core was being created.
+            started.process->kill();
+            return;
+        }
+        waitForCore(attempt);
+    });
+}
+
+void MyHomePageState::adoptCore(CoreProcess *process, int attempt) {
+    if (CoreProcess *previous = m_ssProcess) {
+        // It was ended by name before this start; it goes once its exit has been seen.
+        if (previous->isRunning())
+            connect(previous, &CoreProcess::exited, previous, &QObject::deleteLater);
+        else
+            previous->deleteLater();
+    }
+    m_ssProcess = process;
+    m_ssProcessAttempt = attempt;
+    new CoreOutputLogger(process);
+    connect(process, &CoreProcess::exited, this,
+            [this, process](int exitCode) { onCoreExited(process, exitCode); });
+}
+
+// The proxy is set only once the core accepts on the local port; before that every request of the user
+// would fail.
+void MyHomePageState::waitForCore(int attempt) {
+    m_portWaiter =
+        new PortWaiter(QHostAddress::LocalHost, m_timing.probePort, m_timing.portPollMs,
+                       m_timing.portGiveUpMs, this, [this, attempt](bool accepted) {
+                           if (attempt != m_attempt)
+                               return;
+                           if (!accepted) {
+                               failConnecting(kCoreStartFailedToast,
+                                              QStringLiteral("nothing accepted on %1:%2 within %3 ms; %4")
+                                                  .arg(kLocalProxyHost)
+                                                  .arg(m_timing.probePort)
+                                                  .arg(m_timing.portGiveUpMs)
+                                                  .arg(lastWords(m_ssProcess)));
+                               return;
+                           }
+                           setSystemProxy(attempt);
+                       });
+    m_portWaiter->start();
+}
+
+void MyHomePageState::setSystemProxy(int attempt) {
+    m_platform.systemProxy->set(kLocalProxyHost, kLocalProxyPort, this,
+                                [this, attempt](const PlatformResult &result) {
+                                    if (attempt != m_attempt) {
+                                        // Given up meanwhile (the core died, the window is closing): a proxy
+                                        // that got set must not stay.
+                                        if (result.ok && !m_isConnected)
+                                            clearProxyInBackground();
+                                        return;
+                                    }
+                                    if (!result.ok) {
+                                        failConnecting(kProxySetFailedToast, result.error);
+                                        return;
+                                    }
+                                    m_isConnected = true;
+                                    setPhase(Phase::Idle);
+                                });
+}
+
+void MyHomePageState::onCoreExited(CoreProcess *process, int exitCode) {
+    if (process != m_ssProcess)
+        return;
+    if (m_phase == Phase::Connecting) {
+        if (m_ssProcessAttempt != m_attempt)
+            return;
+        failConnecting(kCoreStartFailedToast, QStringLiteral("xray exited with code %1 while starting; %2")
+                                                  .arg(exitCode)
+                                                  .arg(lastWords(process)));
+        return;
+    }
+    if (m_phase != Phase::Idle || !m_isConnected)
+        return; // ended on purpose
+    DebugLog::write(QStringLiteral("❌ 错误: xray exited on its own with code %1 while connected; %2")
+                        .arg(exitCode)
+                        .arg(lastWords(process)));
+    clearProxyInBackground();
+    m_isConnected = false;
+    emit changed();
+    showError(kConnectionEndedToast);
+}
+
+// Nothing of a failed attempt stays behind: a started core is ended; the proxy was never set.
+void MyHomePageState::failConnecting(const QString &toast, const QString &detail) {
+    DebugLog::write(QStringLiteral("❌ 错误: ") + detail);
+    ++m_attempt;
+    delete m_portWaiter;
+    if (m_ssProcess && m_ssProcess->isRunning())
+        m_ssProcess->kill();
+    setPhase(Phase::Idle);
+    showError(toast);
+}
+
+void MyHomePageState::finishConnecting() {
+    if (m_phase == Phase::Connecting)
+        setPhase(Phase::Idle);
+}
+
+void MyHomePageState::closeVpn(std::function<void()> done) {
+    showLoading(kDisconnectOverlay);
+    clearProxyInBackground();
+    QTimer::singleShot(m_timing.disconnectDelayMs, this, [this, done]() {
+        if (m_ssProcess)
+            m_ssProcess->kill();
+        dismissLoading();
+        if (done)
+            done();
+    });
+}
+
+// Not waited for; a failure is told to the user, since the system would stay pointed at a dead port.
+void MyHomePageState::clearProxyInBackground() {
+    m_platform.systemProxy->clear(this, [](const PlatformResult &result) {
+        if (result.ok)
+            return;
+        DebugLog::write(QStringLiteral("❌ 错误: ") + result.error);
+        showError(kProxyClearFailedToast);
+    });
+}
+
+void MyHomePageState::killV2ray(std::function<void()> done) {
+    m_platform.coreProcesses->killAll(this, [done](const CommandResult &result) {
+        if (!result.started)
+            DebugLog::write(QStringLiteral("❌ 错误: ") + result.error);
+        else if (result.exitCode == 0)
+            DebugLog::write(QStringLiteral("✅ xray.exe 已被终止"));
+        else
+            DebugLog::write(QStringLiteral("⚠️ 结束失败：") + result.standardError);
+        if (done)
+            done();
+    });
+}
+
+void MyHomePageState::cleanUpBeforeClose(std::function<void(bool cleared)> done) {
+    // A connect under way is given up; its late answers are dropped.
+    ++m_attempt;
+    delete m_portWaiter;
+    setPhase(Phase::Closing);
+    killV2ray([this, done]() {
+        m_platform.systemProxy->clear(this, [this, done](const PlatformResult &result) {
+            if (!result.ok)
+                DebugLog::write(QStringLiteral("❌ 错误: ") + result.error);
+            // Every core has ended, whatever became of the proxy.
+            m_isConnected = false;
+            setPhase(Phase::Idle);
+            if (done)
+                done(result.ok);
+        });
+    });
+}
+
+void MyHomePageState::setPhase(Phase phase) {
+    m_phase = phase;
+    emit changed();
+}
+
+QString MyHomePageState::lastWords(CoreProcess *process) const {
+    if (!process)
+        return QStringLiteral("no core");
+    const auto *logger = process->findChild<CoreOutputLogger *>();
+    const QString out = logger ? logger->lastLine() : QString();
+    const QString err = process->lastErrorLine();
+    return QStringLiteral("last output: \"%1\", last error output: \"%2\"").arg(out, err);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "CoreProcess.h"
+#include "PortWaiter.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+struct BaseResponse;
+class PlatformServices;
+
+// The connection controller of the home screen: turns the stored line and the proxy mode into a running
+// core and a system proxy pointing at it, and undoes both. The home screen presses the power button
+// through pressBtn() and repaints on changed().
+class MyHomePageState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kSmartMode = 1;
+    static constexpr int kGlobalMode = 2;
+    static inline const QString kLocalProxyHost = QStringLiteral("127.0.0.1");
+    static constexpr quint16 kLocalProxyPort = 10808;
+
+    // How long the core gets to accept on the local port, how often that is tried, and how long the
+    // connected look stays after a disconnect was asked for.
+    struct Timing {
+        int portPollMs = 10;
+        int portGiveUpMs = 8000;
+        int disconnectDelayMs = 1000;
+        // Where readiness is probed; only tests move it off kLocalProxyPort.
+        quint16 probePort = kLocalProxyPort;
+    };
+
+    static inline const QString kNoLineToast = QStringLiteral("请先选择加速线路！");
+    static inline const QString kFetchingOverlay = QStringLiteral("正在获取线路信息中...");
+    static inline const QString kDisconnectOverlay = QStringLiteral("正在清除缓存...");
+    static inline const QString kConfigInvalidToast = QStringLiteral("线路配置无效，请稍后重试");
+    static inline const QString kConfigWriteFailedToast = QStringLiteral("无法保存线路配置，连接失败");
+    static inline const QString kCoreStartFailedToast = QStringLiteral("加速核心启动失败，请稍后重试");
+    static inline const QString kProxySetFailedToast = QStringLiteral("设置系统代理失败，连接已取消");
+    static inline const QString kConnectionEndedToast = QStringLiteral("加速核心已退出，连接已断开");
+    static inline const QString kProxyClearFailedToast =
+        QStringLiteral("清除系统代理失败，请手动关闭系统代理");
+
+    // `platform` must outlive the state.
+    explicit MyHomePageState(PlatformServices &platform, QObject *parent = nullptr);
+    ~MyHomePageState() override;
+
+    bool isConnected() const { return m_isConnected; }
+    // True while a connect, a disconnect or the close clean-up runs; presses are ignored meanwhile.
+    bool isBusy() const { return m_phase != Phase::Idle; }
+    // The core started by the last successful start; replaced by each start, never cleared.
+    CoreProcess *ssProcess() const { return m_ssProcess; }
+    int v2rayType() const { return m_v2rayType; }
+    void setV2rayType(int mode);
+
+    void pressBtn();
+    void getV2rayInfoAndOpen();
+    void getV2rayConfig(const QString &lineId, int mode);
+    // The start action for a configuration reply of status 200.
+    void startV2ray(const BaseResponse &response);
+    void closeVpn(std::function<void()> done);
+    void killV2ray(std::function<void()> done);
+
+    // Before the window closes: ends every core by name, then clears the proxy. `done(false)` means the
+    // proxy could not be cleared and the window should stay open.
+    void cleanUpBeforeClose(std::function<void(bool cleared)> done);
+
+    void setTimingForTests(const Timing &timing) { m_timing = timing; }
+
+signals:
+    // Anything the home screen shows changed: the connected flag or the busy state.
+    void changed();
+
+private:
+    enum class Phase { Idle, Connecting, Disconnecting, Closing };
+
+    void adoptCore(CoreProcess *process, int attempt);
+    void waitForCore(int attempt);
+    void setSystemProxy(int attempt);
+    void onCoreExited(CoreProcess *process, int exitCode);
+    void failConnecting(const QString &toast, const QString &detail);
+    void finishConnecting();
+    void clearProxyInBackground();
+    void setPhase(Phase phase);
+    QString lastWords(CoreProcess *process) const;
+
+    PlatformServices &m_platform;
+    Timing m_timing;
+    bool m_isConnected = false;
+    int m_v2rayType = kSmartMode;
+    QPointer<CoreProcess> m_ssProcess;
+    // The attempt that started m_ssProcess: an earlier core ending during a new attempt is no failure of it.
+    int m_ssProcessAttempt = 0;
+    Phase m_phase = Phase::Idle;
+    // Each connect attempt has a number; answers that belong to an earlier one are dropped.
+    int m_attempt = 0;
+    QPointer<PortWaiter> m_portWaiter;
+};

@@ -1,0 +1,54 @@
+#include "PortWaiter.h"
+
+#include <QNetworkProxy>
+#include <QTcpSocket>
+#include <QTimer>
+
+PortWaiter::PortWaiter(const QHostAddress &host, quint16 port, int pollMs, int giveUpMs, QObject *parent,
+                       Done done)
+    : QObject(parent), m_host(host), m_port(port), m_pollMs(pollMs), m_giveUpMs(giveUpMs),
+      m_done(std::move(done)) {}
+
+void PortWaiter::start() {
+    m_deadline.setRemainingTime(m_giveUpMs);
+    // A connect attempt that hangs must not outlast the give-up time.
+    QTimer::singleShot(m_giveUpMs, this, [this]() { finish(false); });
+    tryOnce();
+}
+
+void PortWaiter::tryOnce() {
+    if (m_finished)
+        return;
+    m_socket = new QTcpSocket(this);
+    // The system proxy may already point at the very port being probed.
+    m_socket->setProxy(QNetworkProxy::NoProxy);
+    QTcpSocket *socket = m_socket;
+    connect(socket, &QTcpSocket::connected, this, [this, socket]() {
+        socket->abort();
+        finish(true);
+    });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket]() {
+        socket->deleteLater();
+        if (m_socket == socket)
+            m_socket = nullptr;
+        if (m_deadline.hasExpired()) {
+            finish(false);
+            return;
+        }
+        QTimer::singleShot(m_pollMs, this, &PortWaiter::tryOnce);
+    });
+    socket->connectToHost(m_host, m_port);
+}
+
+void PortWaiter::finish(bool accepted) {
+    if (m_finished)
+        return;
+    m_finished = true;
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+    deleteLater();
+    if (m_done)
+        m_done(accepted);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QObject>
+
+#include <functional>
+
+class QTcpSocket;
+
+// Tries to connect to a local port again and again until it accepts or the time is up. Deleting the
+// waiter stops it without an answer.
+class PortWaiter : public QObject {
+    Q_OBJECT
+public:
+    using Done = std::function<void(bool accepted)>;
+
+    PortWaiter(const QHostAddress &host, quint16 port, int pollMs, int giveUpMs, QObject *parent, Done done);
+
+    void start();
+
+private:
+    void tryOnce();
+    void finish(bool accepted);
+
+    QHostAddress m_host;
+    quint16 m_port;
+    int m_pollMs;
+    int m_giveUpMs;
+    QDeadlineTimer m_deadline;
+    QTcpSocket *m_socket = nullptr;
+    Done m_done;
+    bool m_finished = false;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "CommandResult.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+class QObject;
+
+// Runs outside commands directly (never through a shell) without blocking the event loop.
+class CommandRunner {
+public:
+    struct Command {
+        QString program;
+        QStringList arguments;
+    };
+    using Done = std::function<void(const CommandResult &result)>;
+
+    // Runs one command to completion. `done` never runs once `context` is destroyed; the process is
+    // owned by `context` and ends with it.
+    static void run(const Command &command, QObject *context, Done done);
+
+    // Runs the commands one after another and stops at the first that does not succeed; `done` gets
+    // that command's result, or the last one's when all succeeded.
+    static void runSequence(const QList<Command> &commands, QObject *context, Done done);
+};

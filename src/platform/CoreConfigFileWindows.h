@@ -1,0 +1,10 @@
+#pragma once
+
+#include "CoreConfigFile.h"
+
+// The configuration in the user's temporary directory, which Windows already keeps per user.
+class CoreConfigFileWindows : public CoreConfigFile {
+public:
+    QString path() const override;
+    PlatformResult write(const QByteArray &bytes) override;
+};

@@ -1,0 +1,13 @@
+#include "PlatformServices.h"
+
+std::unique_ptr<PlatformServices> PlatformServices::createDefault() {
+    auto services = std::make_unique<PlatformServices>();
+    services->systemProxy = SystemProxy::create();
+    services->coreProcesses = CoreProcesses::create();
+    services->coreConfigFile = CoreConfigFile::create();
+    services->startupRepair = StartupRepair::create();
+    services->deviceId = DeviceId::create();
+    services->urlOpener = UrlOpener::create();
+    services->hostChannel = HostChannel::create();
+    return services;
+}

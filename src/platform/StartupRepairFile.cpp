@@ -1,0 +1,31 @@
+#include "StartupRepairFile.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+StartupRepairFile::StartupRepairFile(QString folder, QString scriptPath, QByteArray content)
+    : m_folder(std::move(folder)), m_path(std::move(scriptPath)), m_content(std::move(content)) {}
+
+QString StartupRepairFile::folder() const {
+    return m_folder;
+}
+
+QString StartupRepairFile::scriptPath() const {
+    return m_path;
+}
+
+QByteArray StartupRepairFile::content() const {
+    return m_content;
+}
+
+bool StartupRepairFile::exists() const {
+    return QFileInfo(m_path).isFile();
+}
+
+PlatformResult StartupRepairFile::write() {
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(m_content) != m_content.size() || !file.commit())
+        return PlatformResult::failure(QStringLiteral("cannot write ") + m_path + QStringLiteral(": ") +
+                                       file.errorString());
+    return PlatformResult::success();
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "StartupRepair.h"
+
+// A logon script kept as one file; the operating system decides the folder, the name and the content.
+class StartupRepairFile : public StartupRepair {
+public:
+    StartupRepairFile(QString folder, QString scriptPath, QByteArray content);
+
+    QString folder() const override;
+    QString scriptPath() const override;
+    QByteArray content() const override;
+    bool exists() const override;
+    PlatformResult write() override;
+
+private:
+    QString m_folder;
+    QString m_path;
+    QByteArray m_content;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "DeviceId.h"
+
+class FakeDeviceId : public DeviceId {
+public:
+    QString value() const override { return id; }
+    QString id = QStringLiteral("fake-device-0001");
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "HostChannel.h"
+
+#include <QStringList>
+
+// Records the messages sent.
+class FakeHostChannel : public HostChannel {
+public:
+    void send(const QString &message, QObject *context, std::function<void()> done) override;
+
+    QStringList sent;
+};

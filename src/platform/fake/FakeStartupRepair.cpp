@@ -1,0 +1,8 @@
+#include "FakeStartupRepair.h"
+
+PlatformResult FakeStartupRepair::write() {
+    ++writeCount;
+    if (writeResult.ok)
+        present = true;
+    return writeResult;
+}

@@ -1,0 +1,35 @@
+#include "FakeSystemProxy.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+void FakeSystemProxy::set(const QString &host, quint16 port, QObject *context, Done done) {
+    calls << QStringLiteral("set %1:%2").arg(host).arg(port);
+    answer(context, std::move(done), setResult, true);
+}
+
+void FakeSystemProxy::clear(QObject *context, Done done) {
+    calls << QStringLiteral("clear");
+    answer(context, std::move(done), clearResult, false);
+}
+
+void FakeSystemProxy::answer(QObject *context, Done done, PlatformResult result, bool enabledAfter) {
+    const QPointer<QObject> guard(context);
+    auto deliver = [this, guard, done, result, enabledAfter]() {
+        if (result.ok)
+            enabled = enabledAfter;
+        if (guard && done)
+            done(result);
+    };
+    if (holdAnswers) {
+        m_held << deliver;
+        return;
+    }
+    QMetaObject::invokeMethod(context, deliver, Qt::QueuedConnection);
+}
+
+void FakeSystemProxy::answerHeld() {
+    if (!m_held.isEmpty())
+        m_held.takeFirst()();
+}

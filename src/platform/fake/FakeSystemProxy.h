@@ -1,0 +1,28 @@
+#pragma once
+
+#include "SystemProxy.h"
+
+#include <QStringList>
+
+// Records each call as "set HOST:PORT" or "clear". Answers from the event loop with the preset result, or
+// holds the answer until answerHeld() when holdAnswers is on.
+class FakeSystemProxy : public SystemProxy {
+public:
+    void set(const QString &host, quint16 port, QObject *context, Done done) override;
+    void clear(QObject *context, Done done) override;
+
+    // Answers the oldest held call.
+    void answerHeld();
+
+    QStringList calls;
+    PlatformResult setResult = PlatformResult::success();
+    PlatformResult clearResult = PlatformResult::success();
+    bool holdAnswers = false;
+    // What the system would show now: true after a successful set until a successful clear.
+    bool enabled = false;
+
+private:
+    void answer(QObject *context, Done done, PlatformResult result, bool enabledAfter);
+
+    QList<std::function<void()>> m_held;
+};

@@ -1,0 +1,6 @@
+#include "FakeUrlOpener.h"
+
+bool FakeUrlOpener::openAllowed(const QUrl &url) {
+    opened << url;
+    return true;
+}

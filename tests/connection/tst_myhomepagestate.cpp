@@ -1,0 +1,427 @@
+#include "connection/MyHomePageState.h"
+#include "connection/V2rayUtil.h"
+
+#include "CoreConfigFileLinux.h"
+#include "FakeCoreProcesses.h"
+#include "FakeHostChannel.h"
+#include "FakeSystemProxy.h"
+#include "FakeUserFeedback.h"
+#include "LogCapture.h"
+#include "PlatformServices.h"
+#include "TestHttpServer.h"
+
+#include "api/Api.h"
+#include "common/AppCommon.h"
+#include "store/SecureStore.h"
+#include "store/StoreKeys.h"
+
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString kConnectedLog = QStringLiteral("启动success>>>");
+
+QByteArray envelope(int status, const QJsonValue &data, const QString &text = QStringLiteral("ok")) {
+    QJsonObject object{{QStringLiteral("statusCode"), status}, {QStringLiteral("statusText"), text}};
+    object.insert(QStringLiteral("data"), data);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+} // namespace
+
+// The connection controller with the platform fakes, a local HTTP service and the in-memory store. A local
+// listener stands in for the core's port, so these cases never touch 127.0.0.1:10808.
+class TstMyHomePageState : public QObject {
+    Q_OBJECT
+private:
+    struct Fixture {
+        FakeUserFeedback feedback;
+        LogCapture log;
+        TestHttpServer service;
+        QTcpServer corePort;
+        QTemporaryDir dir;
+        PlatformServices platform;
+        FakeSystemProxy *proxy;
+        FakeCoreProcesses *cores;
+        std::unique_ptr<MyHomePageState> state;
+
+        Fixture() {
+            SecureStore::useMemoryBackendForTests();
+            Api::setBaseUrlForTests(service.baseUrl());
+            platform.systemProxy = std::make_unique<FakeSystemProxy>();
+            platform.coreProcesses = std::make_unique<FakeCoreProcesses>();
+            platform.coreConfigFile =
+                std::make_unique<CoreConfigFileLinux>(dir.filePath(QStringLiteral("norvel")));
+            proxy = static_cast<FakeSystemProxy *>(platform.systemProxy.get());
+            cores = static_cast<FakeCoreProcesses *>(platform.coreProcesses.get());
+            // The fake core "binds" its port when it starts, like a healthy core.
+            corePort.listen(QHostAddress::LocalHost, 0);
+            const quint16 port = corePort.serverPort();
+            corePort.close();
+            cores->onStarted = [this, port](FakeCoreProcess *) {
+                corePort.listen(QHostAddress::LocalHost, port);
+            };
+            state = std::make_unique<MyHomePageState>(platform);
+            state->setTimingForTests({5, 400, 200, port});
+        }
+        QString configPath() const { return platform.coreConfigFile->path(); }
+        QByteArray configBytes() const {
+            QFile file(configPath());
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+        }
+        void storeLine(const QString &id) { AppCommon::setStorage(StoreKeys::kDefLineId, id); }
+        void reply(const QByteArray &body) {
+            service.setHandler(
+                [body](const TestHttpServer::Request &) { return TestHttpServer::json(body); });
+        }
+        bool settled() const { return !state->isBusy(); }
+        // Connects with a JSON configuration and returns once connected.
+        bool connectOk() {
+            storeLine(QStringLiteral("7"));
+            reply(envelope(200, QStringLiteral("{\"inbounds\":[]}")));
+            state->pressBtn();
+            return QTest::qWaitFor([this] { return state->isConnected() && settled(); }, 5000);
+        }
+    };
+
+private slots:
+    void connectOutcomes_data() {
+        QTest::addColumn<bool>("lineStored");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("setup"); // startError | exitAtOnce | neverAccepts | setFails | unwritable
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QByteArray>("file"); // expected content; "<old>" = untouched
+        QTest::addColumn<int>("starts");
+
+        const QString json = QStringLiteral(R"({"log":{"loglevel":"warning"},"inbounds":[{"port":10808}]})");
+        QTest::newRow("no line stored")
+            << false << QByteArray() << QString() << false << QStringLiteral("info:请先选择加速线路！")
+            << QByteArray("<old>") << 0;
+        QTest::newRow("200 json") << true << envelope(200, json) << QString() << true << QString()
+                                  << json.toUtf8() << 1;
+        QTest::newRow("200 text that is not json")
+            << true << envelope(200, QStringLiteral("不是 JSON\n{")) << QString() << true << QString()
+            << QStringLiteral("不是 JSON\n{").toUtf8() << 1;
+        QTest::newRow("500 message") << true << envelope(500, QJsonValue(), QStringLiteral("线路维护中"))
+                                     << QString() << false << QStringLiteral("info:线路维护中")
+                                     << QByteArray("<old>") << 0;
+        QTest::newRow("403 error") << true << envelope(403, QJsonValue(), QStringLiteral("无权限"))
+                                   << QString() << false << QStringLiteral("error:无权限")
+                                   << QByteArray("<old>") << 0;
+        QTest::newRow("data not text")
+            << true << envelope(200, 42) << QString() << false
+            << QStringLiteral("error:") + MyHomePageState::kConfigInvalidToast << QByteArray("<old>") << 0;
+        QTest::newRow("file not writable")
+            << true << envelope(200, json) << QStringLiteral("unwritable") << false
+            << QStringLiteral("error:") + MyHomePageState::kConfigWriteFailedToast << QByteArray("<old>")
+            << 0;
+        QTest::newRow("core missing")
+            << true << envelope(200, json) << QStringLiteral("startError") << false
+            << QStringLiteral("error:") + MyHomePageState::kCoreStartFailedToast << json.toUtf8() << 1;
+        QTest::newRow("core exits at once")
+            << true << envelope(200, json) << QStringLiteral("exitAtOnce") << false
+            << QStringLiteral("error:") + MyHomePageState::kCoreStartFailedToast << json.toUtf8() << 1;
+        QTest::newRow("port never opens")
+            << true << envelope(200, json) << QStringLiteral("neverAccepts") << false
+            << QStringLiteral("error:") + MyHomePageState::kCoreStartFailedToast << json.toUtf8() << 1;
+        QTest::newRow("proxy setter fails")
+            << true << envelope(200, json) << QStringLiteral("setFails") << false
+            << QStringLiteral("error:") + MyHomePageState::kProxySetFailedToast << json.toUtf8() << 1;
+    }
+
+    void connectOutcomes() {
+        QFETCH(bool, lineStored);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, setup);
+        QFETCH(bool, connected);
+        QFETCH(QString, toast);
+        QFETCH(QByteArray, file);
+        QFETCH(int, starts);
+
+        Fixture f;
+        // An earlier, longer configuration must be replaced whole.
+        QVERIFY(f.platform.coreConfigFile->write(QByteArray(4096, '#')).ok);
+        if (lineStored)
+            f.storeLine(QStringLiteral("7"));
+        f.reply(reply);
+        if (setup == QLatin1String("startError"))
+            f.cores->startError = QStringLiteral("./xray-core/xray: No such file or directory");
+        if (setup == QLatin1String("exitAtOnce"))
+            f.cores->onStarted = [](FakeCoreProcess *p) {
+                QTimer::singleShot(20, p, [p] { p->exitNow(23); });
+            };
+        if (setup == QLatin1String("neverAccepts"))
+            f.cores->onStarted = {};
+        if (setup == QLatin1String("setFails"))
+            f.proxy->setResult = PlatformResult::failure(QStringLiteral("gsettings: schema missing"));
+        // A file where the configuration's directory belongs: not writable, also for root.
+        const QString dir = f.dir.filePath(QStringLiteral("norvel"));
+        if (setup == QLatin1String("unwritable")) {
+            QVERIFY(QDir(dir).removeRecursively());
+            QFile blocker(dir);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+
+        QSignalSpy changed(f.state.get(), &MyHomePageState::changed);
+        f.state->pressBtn();
+        QVERIFY(f.state->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled(), 5000);
+        if (setup == QLatin1String("exitAtOnce"))
+            QVERIFY(f.log.anyContains(QStringLiteral("exited with code 23")));
+
+        QCOMPARE(f.state->isConnected(), connected);
+        QVERIFY(changed.size() >= 2);
+        QCOMPARE(f.cores->killAllCount, 1); // the kill runs before every connect, also without a line
+        QCOMPARE(f.log.lines.first(),
+                 QStringLiteral("⚠️ 结束失败：")); // nothing to end on a first connect
+        QCOMPARE(f.service.requests().size(), lineStored ? 1 : 0);
+        if (lineStored)
+            QCOMPARE(f.service.requests().first().target, QByteArray("/ssr/ssr-line/v2rayConfig/7/1"));
+        if (setup != QLatin1String("unwritable"))
+            QCOMPARE(f.configBytes(), file == "<old>" ? QByteArray(4096, '#') : file);
+        QCOMPARE(f.cores->starts.size(), starts);
+        if (starts)
+            QCOMPARE(f.cores->starts.first(),
+                     (QStringList{QStringLiteral("run"), QStringLiteral("-config"), f.configPath()}));
+
+        if (connected) {
+            QCOMPARE(f.proxy->calls, QStringList{QStringLiteral("set 127.0.0.1:10808")});
+            QVERIFY(f.proxy->enabled);
+            QVERIFY(f.state->ssProcess()->isRunning());
+            QVERIFY(f.log.anyContains(QStringLiteral("update config") + f.configPath()));
+            QVERIFY(f.log.anyContains(kConnectedLog + QString::number(f.state->ssProcess()->processId())));
+            QVERIFY(!f.feedback.events.join(u'|').contains(QStringLiteral("error:")));
+        } else {
+            // Nothing half done: no proxy left on, no core left running, and the user is told.
+            QVERIFY(!f.proxy->enabled);
+            QVERIFY(!f.feedback.events.isEmpty());
+            QCOMPARE(f.feedback.events.last(), toast);
+            for (const auto &p : f.cores->processes)
+                QTRY_VERIFY(!p->isRunning());
+        }
+    }
+
+    // The proxy points at the core only once the core accepts connections.
+    void proxySetOnlyAfterPortOpens() {
+        Fixture f;
+        quint16 probe = 0;
+        {
+            QTcpServer s;
+            QVERIFY(s.listen(QHostAddress::LocalHost, 0));
+            probe = s.serverPort();
+        }
+        f.state->setTimingForTests({5, 3000, 200, probe});
+        f.cores->onStarted = {};
+        f.storeLine(QStringLiteral("7"));
+        f.reply(envelope(200, QStringLiteral("{}")));
+        f.state->pressBtn();
+        QTRY_COMPARE(f.cores->starts.size(), 1);
+        QTest::qWait(150);
+        QVERIFY(f.proxy->calls.isEmpty());
+        QVERIFY(!f.state->isConnected());
+        QVERIFY(f.state->isBusy());
+
+        QTcpServer late;
+        QVERIFY(late.listen(QHostAddress::LocalHost, probe));
+        QTRY_VERIFY(f.state->isConnected());
+        QCOMPARE(f.proxy->calls, QStringList{QStringLiteral("set 127.0.0.1:10808")});
+    }
+
+    void modeInPath_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("lineId");
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("smart") << 1 << QStringLiteral("7") << QByteArray("/ssr/ssr-line/v2rayConfig/7/1");
+        QTest::newRow("global") << 2 << QStringLiteral("7") << QByteArray("/ssr/ssr-line/v2rayConfig/7/2");
+        QTest::newRow("id with a slash stays one segment")
+            << 1 << QStringLiteral("7/../x") << QByteArray("/ssr/ssr-line/v2rayConfig/7%2F..%2Fx/1");
+    }
+    void modeInPath() {
+        QFETCH(int, mode);
+        QFETCH(QString, lineId);
+        QFETCH(QByteArray, target);
+        Fixture f;
+        f.state->setV2rayType(mode);
+        f.storeLine(lineId);
+        f.reply(envelope(500, QJsonValue(), QStringLiteral("x")));
+        f.state->pressBtn();
+        QTRY_COMPARE(f.service.requests().size(), 1);
+        QCOMPARE(f.service.requests().first().target, target);
+        QCOMPARE(f.feedback.events.first(), QStringLiteral("loading:正在获取线路信息中..."));
+    }
+
+    void coreDyingWhileConnected() {
+        Fixture f;
+        QVERIFY(f.connectOk());
+        QSignalSpy changed(f.state.get(), &MyHomePageState::changed);
+        f.cores->lastProcess()->exitNow(1);
+        QVERIFY(!f.state->isConnected());
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(f.feedback.events.last(), QStringLiteral("error:") + MyHomePageState::kConnectionEndedToast);
+        QTRY_VERIFY(!f.proxy->enabled);
+        QCOMPARE(f.proxy->calls.last(), QStringLiteral("clear"));
+
+        // The next press connects again.
+        f.state->pressBtn();
+        QTRY_VERIFY(f.state->isConnected());
+        QCOMPARE(f.cores->starts.size(), 2);
+    }
+
+    void disconnect() {
+        Fixture f;
+        QVERIFY(f.connectOk());
+        f.feedback.events.clear();
+        FakeCoreProcess *core = f.cores->lastProcess();
+        QCOMPARE(f.state->ssProcess(), core);
+
+        QElapsedTimer clock;
+        clock.start();
+        f.state->pressBtn();
+        // The overlay and the clear come at once; the connected look stays for the delay.
+        QCOMPARE(f.feedback.events, QStringList{QStringLiteral("loading:正在清除缓存...")});
+        QCOMPARE(f.proxy->calls.last(), QStringLiteral("clear"));
+        QVERIFY(f.state->isConnected());
+        f.state->pressBtn(); // ignored while disconnecting
+        QTest::qWait(100);
+        QVERIFY(f.state->isConnected());
+        QCOMPARE(core->killCount, 0);
+
+        QTRY_VERIFY(!f.state->isConnected());
+        QVERIFY(clock.elapsed() >= 200);
+        QCOMPARE(core->killCount, 1);
+        QCOMPARE(f.feedback.events.last(), QStringLiteral("dismiss"));
+        QCOMPARE(f.proxy->calls.count(QStringLiteral("clear")), 1);
+        QVERIFY(!f.proxy->enabled);
+        QTest::qWait(50);
+        // The core's exit after the kill is no "connection ended".
+        QVERIFY(!f.feedback.events.join(u'|').contains(QStringLiteral("error:")));
+        QCOMPARE(f.state->ssProcess(), core); // kept until the next start
+    }
+
+    void disconnectWithFailingClearTellsTheUser() {
+        Fixture f;
+        QVERIFY(f.connectOk());
+        f.proxy->clearResult = PlatformResult::failure(QStringLiteral("dconf refused"));
+        f.state->pressBtn();
+        QTRY_VERIFY(!f.state->isConnected());
+        QVERIFY(
+            f.feedback.events.contains(QStringLiteral("error:") + MyHomePageState::kProxyClearFailedToast));
+        QVERIFY(f.log.anyContains(QStringLiteral("dconf refused")));
+    }
+
+    void pressesWhileConnectingAreIgnored() {
+        Fixture f;
+        f.storeLine(QStringLiteral("7"));
+        f.reply(envelope(200, QStringLiteral("{}")));
+        f.state->pressBtn();
+        f.state->pressBtn();
+        QTRY_VERIFY(f.state->isConnected());
+        f.state->pressBtn(); // now a disconnect
+        QTRY_VERIFY(!f.state->isConnected());
+        QCOMPARE(f.cores->killAllCount, 1);
+        QCOMPARE(f.service.requests().size(), 1);
+    }
+
+    void coreOutputIsDecodedStrictly_data() {
+        QTest::addColumn<QList<QByteArray>>("reads");
+        QTest::addColumn<QStringList>("logged");
+        const QByteArray ni = QStringLiteral("你").toUtf8();
+        QTest::newRow("split character decoded whole")
+            << QList<QByteArray>{"ab" + ni.left(2), ni.mid(2) + "cd\n"}
+            << QStringList{QStringLiteral("xray log >>>>>>>: ab"), QStringLiteral("xray log >>>>>>>: 你cd")};
+        QTest::newRow("two reads, two lines")
+            << QList<QByteArray>{"started\n", "listening 10808\n"}
+            << QStringList{QStringLiteral("xray log >>>>>>>: started"),
+                           QStringLiteral("xray log >>>>>>>: listening 10808")};
+        QTest::newRow("malformed byte reported once")
+            << QList<QByteArray>{"ok\n", "bad \xff here\n", "more \xfe\n", "after\n"}
+            << QStringList{
+                   QStringLiteral("xray log >>>>>>>: ok"),
+                   QStringLiteral(
+                       "❌ 错误: xray log stream is not valid UTF-8; its further output is not logged")};
+    }
+    void coreOutputIsDecodedStrictly() {
+        QFETCH(QList<QByteArray>, reads);
+        QFETCH(QStringList, logged);
+        Fixture f;
+        QVERIFY(f.connectOk());
+        f.log.lines.clear();
+        for (const QByteArray &read : reads)
+            f.cores->lastProcess()->writeOutput(read);
+        QCOMPARE(f.log.lines, logged);
+        QVERIFY(!f.log.lines.join(u'|').contains(QChar(0xFFFD)));
+    }
+
+    void closeCleanUp_data() {
+        QTest::addColumn<bool>("connectFirst");
+        QTest::addColumn<bool>("clearFails");
+        QTest::newRow("connected") << true << false;
+        QTest::newRow("disconnected still kills and clears") << false << false;
+        QTest::newRow("clear fails") << true << true;
+    }
+    void closeCleanUp() {
+        QFETCH(bool, connectFirst);
+        QFETCH(bool, clearFails);
+        Fixture f;
+        if (connectFirst)
+            QVERIFY(f.connectOk());
+        const int killsBefore = f.cores->killAllCount;
+        f.proxy->holdAnswers = true;
+        if (clearFails)
+            f.proxy->clearResult = PlatformResult::failure(QStringLiteral("refused"));
+        std::optional<bool> cleared;
+        f.state->cleanUpBeforeClose([&](bool ok) { cleared = ok; });
+        // The clear comes only after the kill by name has finished.
+        QTRY_COMPARE(f.proxy->calls.count(QStringLiteral("clear")), 1);
+        QCOMPARE(f.cores->killAllCount, killsBefore + 1);
+        QVERIFY(!cleared.has_value());
+        f.proxy->answerHeld();
+        QCOMPARE(cleared, std::optional<bool>(!clearFails));
+        QVERIFY(!f.state->isConnected());
+        QTest::qWait(50);
+        QVERIFY(!f.feedback.events.join(u'|').contains(MyHomePageState::kConnectionEndedToast));
+    }
+
+    // Closing the window while a connect waits for the core: the late answers leave nothing switched on.
+    void closeDuringConnectLeavesNothing() {
+        Fixture f;
+        f.cores->onStarted = {};
+        quint16 probe = 0;
+        {
+            QTcpServer s;
+            QVERIFY(s.listen(QHostAddress::LocalHost, 0));
+            probe = s.serverPort();
+        }
+        f.state->setTimingForTests({5, 3000, 200, probe});
+        f.storeLine(QStringLiteral("7"));
+        f.reply(envelope(200, QStringLiteral("{}")));
+        f.state->pressBtn();
+        QTRY_COMPARE(f.cores->starts.size(), 1);
+        std::optional<bool> cleared;
+        f.state->cleanUpBeforeClose([&](bool ok) { cleared = ok; });
+        QTcpServer late;
+        QVERIFY(late.listen(QHostAddress::LocalHost, probe));
+        QTRY_VERIFY(cleared.has_value());
+        QTest::qWait(100);
+        QVERIFY(!f.state->isConnected());
+        QVERIFY(!f.proxy->enabled);
+        QVERIFY(!f.proxy->calls.contains(QStringLiteral("set 127.0.0.1:10808")));
+    }
+
+    void hostChannelMessages() {
+        FakeHostChannel channel;
+        V2rayUtil::install(&channel);
+        QObject context;
+        int done = 0;
+        V2rayUtil::closeVpn(&context, [&] { ++done; });
+        V2rayUtil::toLogcat(&context, [&] { ++done; });
+        QTRY_COMPARE(done, 2);
+        V2rayUtil::install(nullptr);
+        QCOMPARE(channel.sent,
+                 (QStringList{QStringLiteral("closeVpn,null"), QStringLiteral("toLogcat,null")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstMyHomePageState)
+#include "tst_myhomepagestate.moc"

@@ -1,0 +1,134 @@
+#include "ChildCoreProcesses.h"
+#include "CoreProcess.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <optional>
+
+// Starting a core and ending cores by name, with a shell script standing in for the core.
+class TstCoreProcesses : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    QString script(const QString &name, const QString &body) {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write((QStringLiteral("#!/bin/sh\n") + body).toUtf8());
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return path;
+    }
+
+    // What the caller sees from the moment the process exists.
+    struct Watched {
+        CoreProcesses::Started started;
+        QByteArray output;
+        QList<int> exits;
+    };
+
+    static void startAndWait(CoreProcesses &cores, QObject *context, const QString &config, Watched &w) {
+        bool answered = false;
+        cores.start(config, context, [&](const CoreProcesses::Started &s) {
+            answered = true;
+            w.started = s;
+            if (!s.process)
+                return;
+            QObject::connect(s.process, &CoreProcess::standardOutput, context,
+                             [&w](const QByteArray &b) { w.output += b; });
+            QObject::connect(s.process, &CoreProcess::exited, context, [&w](int code) { w.exits << code; });
+        });
+        QTRY_VERIFY(answered);
+    }
+
+private slots:
+    void startPassesArgumentsAndOutput() {
+        const QString core = script(QStringLiteral("core-echo"),
+                                    QStringLiteral("echo \"$1|$2|$3\"\necho oops >&2\nexec sleep 30\n"));
+        ChildCoreProcesses cores(core, {QStringLiteral("true"), {}});
+        QObject context;
+        const QString config = m_dir.filePath(QStringLiteral("a config.json"));
+        Watched w;
+        startAndWait(cores, &context, config, w);
+        QVERIFY2(w.started.process, qPrintable(w.started.error));
+        QVERIFY(w.started.process->processId() > 0);
+        QVERIFY(w.started.process->isRunning());
+
+        QTRY_COMPARE(w.output, QByteArray("run|-config|") + config.toUtf8() + '\n');
+
+        w.started.process->kill();
+        QTRY_COMPARE(w.exits.size(), 1);
+        QVERIFY(!w.started.process->isRunning());
+        QCOMPARE(w.started.process->lastErrorLine(), QStringLiteral("oops"));
+    }
+
+    void coreExitingOnItsOwnIsNoticed() {
+        const QString core =
+            script(QStringLiteral("core-dies"), QStringLiteral("echo 'bind: address in use' >&2\nexit 23\n"));
+        ChildCoreProcesses cores(core, {QStringLiteral("true"), {}});
+        QObject context;
+        Watched w;
+        startAndWait(cores, &context, QStringLiteral("/nonexistent.json"), w);
+        QVERIFY(w.started.process);
+        QTRY_COMPARE(w.exits, QList<int>{23});
+        QCOMPARE(w.started.process->lastErrorLine(), QStringLiteral("bind: address in use"));
+    }
+
+    void missingExecutableIsAnError() {
+        ChildCoreProcesses cores(m_dir.filePath(QStringLiteral("xray-core/xray")),
+                                 {QStringLiteral("true"), {}});
+        QObject context;
+        Watched w;
+        startAndWait(cores, &context, QStringLiteral("x.json"), w);
+        QVERIFY(!w.started.process);
+        QVERIFY2(w.started.error.contains(QStringLiteral("xray-core/xray")), qPrintable(w.started.error));
+    }
+
+    void killByName_data() {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("stderrText");
+        QTest::newRow("ended") << QStringLiteral("exit 0\n") << false << true << 0 << QString();
+        QTest::newRow("nothing to end") << QStringLiteral("echo '没有找到进程' >&2\nexit 1\n") << false
+                                        << true << 1 << QStringLiteral("没有找到进程\n");
+        QTest::newRow("command missing") << QString() << true << false << -1 << QString();
+    }
+
+    void killByName() {
+        QFETCH(QString, body);
+        QFETCH(bool, missing);
+        QFETCH(bool, started);
+        QFETCH(int, exitCode);
+        QFETCH(QString, stderrText);
+        const QString kill = missing
+                                 ? m_dir.filePath(QStringLiteral("no-such-kill"))
+                                 : script(QStringLiteral("kill-%1").arg(
+                                              QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'-')),
+                                          body);
+        ChildCoreProcesses cores(QStringLiteral("unused"), {kill, {QStringLiteral("xray")}});
+        QObject context;
+        std::optional<CommandResult> result;
+        cores.killAll(&context, [&](const CommandResult &r) { result = r; });
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(result->started, started);
+        QCOMPARE(result->exitCode, exitCode);
+        QCOMPARE(result->standardError, stderrText);
+        if (!started)
+            QVERIFY(!result->error.isEmpty());
+    }
+
+    // The core is looked for under the working directory, whatever the program's own location.
+    void defaultCommandsOfThisSystem() {
+        const auto cores = CoreProcesses::create();
+        QCOMPARE(cores->executablePath(), QDir::current().absoluteFilePath(QStringLiteral("xray-core/xray")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCoreProcesses)
+#include "tst_coreprocesses.moc"

@@ -1,0 +1,87 @@
+#include "FakeUrlOpener.h"
+#include "PlatformServices.h"
+#include "StartupRepairFile.h"
+
+#include "common/DebugLog.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The small facilities: the URL opener's scheme check, the logon repair file, the host channel.
+class TstPlatformServices : public QObject {
+    Q_OBJECT
+private slots:
+    void urlOpenerOpensWebAddressesOnly_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("http") << QStringLiteral("http://pay.example/order?id=1") << true;
+        QTest::newRow("https upper case") << QStringLiteral("HTTPS://t.me/group") << true;
+        QTest::newRow("local file") << QStringLiteral("file:///C:/Windows/System32/calc.exe") << false;
+        QTest::newRow("program scheme") << QStringLiteral("ms-settings:network-proxy") << false;
+        QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)") << false;
+        QTest::newRow("no host") << QStringLiteral("http:///etc/passwd") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void urlOpenerOpensWebAddressesOnly() {
+        QFETCH(QString, url);
+        QFETCH(bool, opened);
+        QStringList log;
+        DebugLog::setObserver([&](const QString &line) { log << line; });
+        FakeUrlOpener opener;
+        QCOMPARE(opener.open(QUrl(url)), opened);
+        DebugLog::setObserver({});
+        QCOMPARE(opener.opened.size(), opened ? 1 : 0);
+        QCOMPARE(log.size(), opened ? 0 : 1);
+    }
+
+    void repairFileReplacesWholeAndCountsOnlyPresence() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("开机自动清除IE代理.bat"));
+        const QByteArray content("reg add \"HKCU\\Software\" /v ProxyEnable /t REG_DWORD /d 0 /f");
+        StartupRepairFile repair(dir.path(), path, content);
+        QVERIFY(!repair.exists());
+        QFile longer(path);
+        QVERIFY(longer.open(QIODevice::WriteOnly));
+        longer.write(QByteArray(500, 'z'));
+        longer.close();
+        QVERIFY(repair.exists());
+        QVERIFY(repair.write().ok);
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), content);
+
+        StartupRepairFile nowhere(QStringLiteral("/nonexistent"), QStringLiteral("/nonexistent/x.bat"),
+                                  content);
+        QVERIFY(!nowhere.write().ok);
+    }
+
+    void linuxRepairEntrySwitchesDesktopProxyOff() {
+        const auto repair = StartupRepair::create();
+        QVERIFY(repair->scriptPath().endsWith(QStringLiteral("/autostart/norvel-proxy-off.desktop")));
+        const QByteArray content = repair->content();
+        QVERIFY(content.startsWith("[Desktop Entry]\n"));
+        QVERIFY(content.contains("gsettings set org.gnome.system.proxy mode none"));
+        QVERIFY(content.contains("--key ProxyType 0"));
+    }
+
+    void hostChannelWithoutReceiverLogsAndCompletes() {
+        QStringList log;
+        DebugLog::setObserver([&](const QString &line) { log << line; });
+        const auto channel = HostChannel::create();
+        bool done = false;
+        QObject context;
+        channel->send(QStringLiteral("toLogcat,null"), &context, [&] { done = true; });
+        QTRY_VERIFY(done);
+        DebugLog::setObserver({});
+        QCOMPARE(log.size(), 1);
+        QVERIFY(log.first().contains(QStringLiteral("toLogcat,null")));
+    }
+
+    void deviceIdIsStable() {
+        const auto id = DeviceId::create();
+        QCOMPARE(id->value(), DeviceId::create()->value());
+    }
+};
+
+QTEST_MAIN(TstPlatformServices)
+#include "tst_platformservices.moc"
