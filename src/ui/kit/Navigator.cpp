@@ -24,6 +24,12 @@ Navigator::Navigator(QWidget *parent) : QWidget(parent) {
     });
 }
 
+Navigator::~Navigator() {
+    // The screens are deleted by ~QWidget after this object's members are gone; they must not call back.
+    for (QObject *child : children())
+        disconnect(child, nullptr, this, nullptr);
+}
+
 Navigator *Navigator::of(const QWidget *widget) {
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
         if (auto *n = qobject_cast<Navigator *>(const_cast<QWidget *>(w)))

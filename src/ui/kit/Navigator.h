@@ -18,6 +18,7 @@ public:
     using RouteBuilder = std::function<QWidget *(const QString &route)>;
 
     explicit Navigator(QWidget *parent = nullptr);
+    ~Navigator() override;
 
     void push(QWidget *screen, Transition transition = Transition::None);
     // The current top screen is deleted; the one below it stays.

@@ -86,7 +86,6 @@ void SideMenu::setProgress(qreal value) {
         m_contentCover->setGeometry(contentRect(value).toRect());
         m_contentCover->raise();
     } else {
-        m_picture = QPixmap();
         m_content->setGeometry(rect());
     }
     update();
@@ -94,10 +93,7 @@ void SideMenu::setProgress(qreal value) {
 
 void SideMenu::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    if (m_progress > 0) {
-        m_content->setGeometry(rect());
-        m_picture = m_content->grab();
-    }
+    m_content->setGeometry(rect());
     setProgress(m_progress);
 }
 
