@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// One candidate API host.
+struct ApiModal {
+    QString host;
+    int port = 0;
+};

@@ -1,0 +1,50 @@
+#include "AppCommon.h"
+
+#include "common/UserFeedback.h"
+#include "store/SecureStore.h"
+#include "store/StoreKeys.h"
+
+void AppCommon::getStorage(const QString &key, QObject *context,
+                           std::function<void(std::optional<QString>)> cb) {
+    SecureStore::instance().read(key, context, std::move(cb));
+}
+
+void AppCommon::setStorage(const QString &key, const QString &value) {
+    SecureStore::instance().write(key, value);
+}
+
+void AppCommon::removeStorage() {
+    SecureStore::instance().remove(StoreKeys::kUserToken);
+}
+
+void AppCommon::confirm(QObject *screen, const QString &message, std::function<void()> onConfirm) {
+    if (UserFeedback *feedback = UserFeedback::current())
+        feedback->confirm(screen, message, std::move(onConfirm));
+}
+
+void AppCommon::dealRes(const BaseResponse &response, std::function<void()> onSuccess) {
+    UserFeedback *feedback = UserFeedback::current();
+    switch (response.statusCode) {
+    case 401:
+    case 440:
+        if (feedback)
+            feedback->showInfo(QStringLiteral("用户信息已过期，请重新登录！"));
+        removeStorage();
+        // A second expired reply must not stack another login screen on the one already shown.
+        if (feedback && !feedback->isShowingReplacedLogin())
+            feedback->replaceWithLogin();
+        break;
+    case 500:
+        if (feedback)
+            feedback->showInfo(response.statusText);
+        break;
+    case 200:
+        if (onSuccess)
+            onSuccess();
+        break;
+    default:
+        if (feedback)
+            feedback->showError(response.statusText);
+        break;
+    }
+}

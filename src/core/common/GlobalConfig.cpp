@@ -1,0 +1,9 @@
+#include "GlobalConfig.h"
+
+#include "common/EventBus.h"
+
+EventBus &GlobalConfig::eventBus() {
+    // Never destroyed, like the process it serves; a listener may still be queued when the application ends.
+    static EventBus *const bus = new EventBus();
+    return *bus;
+}

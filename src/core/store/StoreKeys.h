@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// Every key the client keeps in the local store.
+namespace StoreKeys {
+inline const QString kUserToken = QStringLiteral("userToken");
+inline const QString kLoginName = QStringLiteral("loginName");
+inline const QString kUsername = QStringLiteral("username");
+inline const QString kPassword = QStringLiteral("password");
+inline const QString kDefLine = QStringLiteral("defLine");
+inline const QString kDefLineId = QStringLiteral("defLineId");
+inline const QString kDefRegion = QStringLiteral("defRegion");
+} // namespace StoreKeys

@@ -1,0 +1,199 @@
+#include "api/Api.h"
+#include "api/HttpUtils.h"
+#include "store/SecureStore.h"
+
+#include "LogCapture.h"
+#include "TestHttpServer.h"
+
+#include <QtTest>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+quint16 closedPort() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+// A listener whose accept queue is full: the kernel drops further handshakes, so a connect attempt hangs
+// until the caller gives up, as with a host that drops packets.
+class SilentListener {
+public:
+    SilentListener() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::listen(m_fd, 0);
+        socklen_t length = sizeof address;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        for (int i = 0; i < 3; ++i) {
+            auto *filler = new QTcpSocket(&m_fillers);
+            filler->connectToHost(QHostAddress::LocalHost, m_port);
+        }
+        QTest::qWait(200);
+    }
+    ~SilentListener() { ::close(m_fd); }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+    QObject m_fillers;
+};
+
+std::optional<bool> probe(const QString &host, int port) {
+    QObject context;
+    std::optional<bool> result;
+    HttpUtils::isIPAndPortReachable(host, port, &context, [&](bool reachable) { result = reachable; });
+    (void)QTest::qWaitFor([&] { return result.has_value(); }, 10'000);
+    return result;
+}
+
+QString baseOf(quint16 port) {
+    return u"http://127.0.0.1:%1/ssr"_s.arg(port);
+}
+} // namespace
+
+// The start-up choice of the API host, against listeners on this machine.
+class TstApi : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        Api::resetForTests();
+        SecureStore::useMemoryBackendForTests();
+        HttpUtils::setProbeTimeoutForTests(HttpUtils::kProbeTimeoutMs);
+    }
+    void cleanupTestCase() { Api::resetForTests(); }
+
+    void buildListHasFourCandidatesOnTheApiPort() {
+        const QList<ApiModal> candidates = Api::apiList();
+        QCOMPARE(candidates.size(), 4);
+        for (const ApiModal &candidate : candidates) {
+            QVERIFY(!candidate.host.isEmpty());
+            QCOMPARE(candidate.port, 18199);
+        }
+    }
+
+    void reachability_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("listening") << u"listening"_s << true;
+        QTest::newRow("refused") << u"refused"_s << false;
+        QTest::newRow("name does not resolve") << u"unresolvable"_s << false;
+        QTest::newRow("handshake never completes") << u"silent"_s << false;
+    }
+    void reachability() {
+        QFETCH(QString, kind);
+        QFETCH(bool, reachable);
+        HttpUtils::setProbeTimeoutForTests(400);
+        TestHttpServer server;
+        std::unique_ptr<SilentListener> silent;
+        QString host = u"127.0.0.1"_s;
+        int port = server.port();
+        if (kind == u"refused") {
+            port = closedPort();
+        } else if (kind == u"unresolvable") {
+            host = u"norvel-no-such-host.invalid"_s;
+        } else if (kind == u"silent") {
+            silent = std::make_unique<SilentListener>();
+            port = silent->port();
+        }
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(probe(host, port), std::optional<bool>(reachable));
+        QVERIFY(clock.elapsed() < 3'000);
+        if (kind == u"silent")
+            QVERIFY(clock.elapsed() >= 350);
+        QVERIFY(server.requests().isEmpty());
+    }
+
+    void firstCandidateAccepts() {
+        TestHttpServer first;
+        TestHttpServer second;
+        Api::setApiListForTests({{u"127.0.0.1"_s, first.port()}, {u"127.0.0.1"_s, second.port()}});
+        LogCapture capture;
+        Api::initBaseUrl();
+        QTRY_COMPARE(Api::baseUrl(), baseOf(first.port()));
+        const QString line = u">>>>>>>>请求地址【127.0.0.1】验证通过："_s + baseOf(first.port());
+        QTest::qWait(100);
+        QCOMPARE(capture.lines, (QStringList{line, line, line}));
+    }
+
+    void firstRefusesSecondAccepts() {
+        TestHttpServer second;
+        const QString start = Api::baseUrl();
+        Api::setApiListForTests({{u"localhost"_s, closedPort()}, {u"127.0.0.1"_s, second.port()}});
+        LogCapture capture;
+        Api::initBaseUrl();
+        QTRY_COMPARE(Api::baseUrl(), baseOf(second.port()));
+        QTest::qWait(100);
+        const QString failed = u"×××××××××请求地址【localhost】验证不通过："_s + start;
+        const QString passed = u">>>>>>>>请求地址【127.0.0.1】验证通过："_s + baseOf(second.port());
+        QCOMPARE(capture.lines, (QStringList{failed, failed, failed, passed, passed, passed}));
+    }
+
+    void noneReachableLeavesStartValue() {
+        const QString start = Api::baseUrl();
+        Api::setApiListForTests({{u"127.0.0.1"_s, closedPort()}, {u"norvel-no-such-host.invalid"_s, 18199}});
+        HttpUtils::setProbeTimeoutForTests(400);
+        LogCapture capture;
+        Api::initBaseUrl();
+        QTRY_COMPARE(capture.lines.size(), 6);
+        QTest::qWait(500);
+        QCOMPARE(capture.lines.size(), 6);
+        QCOMPARE(Api::baseUrl(), start);
+    }
+
+    void chosenAtMostOnce() {
+        TestHttpServer first;
+        TestHttpServer second;
+        Api::setApiListForTests({{u"127.0.0.1"_s, first.port()}});
+        Api::initBaseUrl();
+        QTRY_COMPARE(Api::baseUrl(), baseOf(first.port()));
+        Api::setApiListForTests({{u"127.0.0.1"_s, second.port()}});
+        Api::initBaseUrl();
+        QTest::qWait(200);
+        QCOMPARE(Api::baseUrl(), baseOf(first.port()));
+    }
+
+    // A request sent while the probe still runs goes to the start value; once a host is chosen, the next
+    // request goes there.
+    void requestsBeforeAndAfterTheChoice() {
+        TestHttpServer start;
+        TestHttpServer chosen;
+        SilentListener slow;
+        Api::setBaseUrlForTests(start.baseUrl());
+        Api::setApiListForTests({{u"127.0.0.1"_s, slow.port()}, {u"127.0.0.1"_s, chosen.port()}});
+        HttpUtils::setProbeTimeoutForTests(500);
+        Api::initBaseUrl();
+
+        QObject context;
+        int answers = 0;
+        HttpUtils::instance().get(u"/before"_s, &context, [&](const BaseResponse &) { ++answers; });
+        QTRY_COMPARE(answers, 1);
+        QTRY_COMPARE(Api::baseUrl(), baseOf(chosen.port()));
+        HttpUtils::instance().get(u"/after"_s, &context, [&](const BaseResponse &) { ++answers; });
+        QTRY_COMPARE(answers, 2);
+
+        QCOMPARE(start.requests().size(), 1);
+        QCOMPARE(start.requests().at(0).target, QByteArray("/ssr/before"));
+        QCOMPARE(chosen.requests().size(), 1);
+        QCOMPARE(chosen.requests().at(0).target, QByteArray("/ssr/after"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstApi)
+#include "tst_api.moc"

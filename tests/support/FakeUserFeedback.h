@@ -1,0 +1,37 @@
+#pragma once
+
+#include "common/UserFeedback.h"
+
+#include <QObject>
+#include <QStringList>
+
+// Records what the core asked of the user interface, and installs itself for its lifetime.
+class FakeUserFeedback : public UserFeedback {
+public:
+    FakeUserFeedback() { UserFeedback::install(this); }
+    ~FakeUserFeedback() override { UserFeedback::install(nullptr); }
+
+    void showLoading(const QString &text) override { events << QStringLiteral("loading:") + text; }
+    void dismissLoading() override {
+        ++dismissCount;
+        events << QStringLiteral("dismiss");
+    }
+    void showInfo(const QString &text) override { events << QStringLiteral("info:") + text; }
+    void showSuccess(const QString &text) override { events << QStringLiteral("success:") + text; }
+    void showError(const QString &text) override { events << QStringLiteral("error:") + text; }
+    void confirm(QObject *, const QString &message, std::function<void()> onConfirm) override {
+        events << QStringLiteral("confirm:") + message;
+        if (confirmAnswer && onConfirm)
+            onConfirm();
+    }
+    void replaceWithLogin() override {
+        events << QStringLiteral("login");
+        showingReplacedLogin = true;
+    }
+    bool isShowingReplacedLogin() const override { return showingReplacedLogin; }
+
+    QStringList events;
+    int dismissCount = 0;
+    bool showingReplacedLogin = false;
+    bool confirmAnswer = true;
+};
