@@ -4,6 +4,8 @@
 #include "Motion.h"
 #include "MyApp.h"
 #include "Navigator.h"
+#include "api/BaseResponse.h"
+#include "common/AppCommon.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -128,6 +130,31 @@ private slots:
         QTRY_VERIFY(window->findChild<MessageDialog *>());
         feedback.replaceWithLogin();
         QTRY_VERIFY(!window->findChild<MessageDialog *>());
+    }
+
+    void dealResShowsTheServiceTextAsToast_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("500") << 500 << int(LoadingOverlay::Kind::Info);
+        QTest::newRow("403") << 403 << int(LoadingOverlay::Kind::Error);
+        QTest::newRow("-1") << -1 << int(LoadingOverlay::Kind::Error);
+    }
+    void dealResShowsTheServiceTextAsToast() {
+        QFETCH(int, code);
+        QFETCH(int, kind);
+        AppFeedback feedback(app);
+        UserFeedback::install(&feedback);
+        Motion::setTimeScale(1);
+        BaseResponse response;
+        response.statusCode = code;
+        response.statusText = u"连接服务器超时"_s;
+        bool succeeded = false;
+        AppCommon::dealRes(response, [&succeeded] { succeeded = true; });
+        Motion::setTimeScale(0);
+        QVERIFY(!succeeded);
+        QCOMPARE(int(app->overlay()->kind()), kind);
+        QCOMPARE(app->overlay()->text(), u"连接服务器超时"_s);
+        app->overlay()->dismiss();
     }
 
     void confirmIsDroppedWhenTheScreenGoes() {
