@@ -1,0 +1,72 @@
+#include "AppFeedback.h"
+
+#include "LoadingOverlay.h"
+#include "MessageDialog.h"
+#include "ModalLayer.h"
+#include "MyApp.h"
+#include "Navigator.h"
+#include "common/DebugLog.h"
+
+using namespace Qt::StringLiterals;
+
+AppFeedback::AppFeedback(MyApp *app) : m_app(app) {}
+
+void AppFeedback::showLoading(const QString &text) {
+    if (m_app)
+        m_app->overlay()->showLoading(text);
+}
+
+void AppFeedback::dismissLoading() {
+    if (m_app)
+        m_app->overlay()->dismiss();
+}
+
+void AppFeedback::showInfo(const QString &text) {
+    if (m_app)
+        m_app->overlay()->showInfo(text);
+}
+
+void AppFeedback::showSuccess(const QString &text) {
+    if (m_app)
+        m_app->overlay()->showSuccess(text);
+}
+
+void AppFeedback::showError(const QString &text) {
+    if (m_app)
+        m_app->overlay()->showError(text);
+}
+
+void AppFeedback::confirm(QObject *screen, const QString &message, std::function<void()> onConfirm) {
+    if (!m_app || !screen)
+        return;
+    auto *widget = qobject_cast<QWidget *>(screen);
+    QPointer<QObject> guard(screen);
+    MessageDialog *dialog = MessageDialog::confirm(widget ? widget : m_app.data(), message,
+                                                   [guard, onConfirm = std::move(onConfirm)] {
+                                                       if (guard && onConfirm)
+                                                           onConfirm();
+                                                   });
+    // A question about a screen that is gone has nobody left to answer it.
+    QObject::connect(screen, &QObject::destroyed, dialog, &QDialog::reject);
+}
+
+void AppFeedback::replaceWithLogin() {
+    if (!m_app || isShowingReplacedLogin())
+        return;
+    QWidget *login = MyApp::buildRoute(u"/login"_s);
+    if (!login) {
+        DebugLog::write(u"未注册的页面路由：/login"_s);
+        return;
+    }
+    // Dialogs and sheets of the old screen must not stay over the login screen.
+    for (ModalLayer *layer : m_app->window()->findChildren<ModalLayer *>()) {
+        if (layer->isVisible())
+            layer->reject();
+    }
+    m_app->navigator()->replace(login);
+    m_replacedLogin = login;
+}
+
+bool AppFeedback::isShowingReplacedLogin() const {
+    return m_app && m_replacedLogin && m_app->navigator()->top() == m_replacedLogin;
+}

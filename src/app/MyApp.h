@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+
+class LoadingOverlay;
+class Navigator;
+
+// The root of the user interface inside the main window: the navigator with its named routes, the
+// loading overlay over every screen, the splash screen and then the home screen.
+class MyApp : public QWidget {
+    Q_OBJECT
+public:
+    using ScreenFactory = std::function<QWidget *()>;
+
+    // Screens register their route name here before MyApp is built; each open builds a new screen.
+    static void registerRoute(const QString &name, ScreenFactory factory);
+    static void setHomeFactory(ScreenFactory factory);
+    static QWidget *buildRoute(const QString &name);
+
+    explicit MyApp(QWidget *parent = nullptr, int splashMs = -1);
+
+    Navigator *navigator() const { return m_navigator; }
+    LoadingOverlay *overlay() const { return m_overlay; }
+
+    static MyApp *of(const QWidget *widget);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showHome();
+
+    Navigator *m_navigator;
+    LoadingOverlay *m_overlay;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QObject>
+
+// Lets every scroll area of the application be scrolled by dragging it with any pointer (mouse, pen,
+// touch), not only with the wheel or the scroll bar. Text editors keep their usual drag-to-select.
+class DragScrolling : public QObject {
+    Q_OBJECT
+public:
+    static void install();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    using QObject::QObject;
+};

@@ -1,0 +1,71 @@
+#include "Fonts.h"
+
+#include "Style.h"
+#include "common/DebugLog.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+using namespace Qt::StringLiterals;
+
+static void initAssets() {
+    Q_INIT_RESOURCE(assets);
+}
+
+namespace {
+QString g_materialFamily;
+QString g_brandFamily;
+
+QString addFont(const QString &path) {
+    const int id = QFontDatabase::addApplicationFont(path);
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty()) {
+        DebugLog::write(u"字体加载失败："_s + path);
+        return {};
+    }
+    return families.first();
+}
+} // namespace
+
+void Fonts::load() {
+    if (!g_materialFamily.isEmpty())
+        return;
+    initAssets();
+    g_materialFamily = addFont(u":/assets/fonts/MaterialIcons-Regular.ttf"_s);
+    g_brandFamily = addFont(u":/assets/fonts/fontawesome-webfont.ttf"_s);
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::setFont(text(Style::kBodyFontSize));
+}
+
+QStringList Fonts::textFamilies() {
+    // Microsoft YaHei is what the users' Windows machines have; Noto Sans CJK is the Linux counterpart.
+    return {u"Microsoft YaHei"_s, u"Noto Sans CJK SC"_s, u"Noto Sans CJK"_s, u"Source Han Sans SC"_s};
+}
+
+QFont Fonts::text(int pixelSize, int weight) {
+    QFont f;
+    f.setFamilies(textFamilies());
+    f.setPixelSize(pixelSize);
+    f.setWeight(static_cast<QFont::Weight>(weight));
+    return f;
+}
+
+QFont Fonts::display(int pixelSize, int weight) {
+    QFont f = text(pixelSize, weight);
+    f.setFamilies(QStringList{u"FZDaLTJ"_s} + textFamilies());
+    return f;
+}
+
+QFont Fonts::materialIcons(int pixelSize) {
+    load();
+    QFont f(g_materialFamily);
+    f.setPixelSize(pixelSize);
+    return f;
+}
+
+QFont Fonts::brandIcons(int pixelSize) {
+    load();
+    QFont f(g_brandFamily);
+    f.setPixelSize(pixelSize);
+    return f;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QColor>
+#include <QEasingCurve>
+#include <QStringList>
+
+// The client's design in one place: colours, radii, sizes and durations. Screens use these names and
+// never write a literal colour or size of their own.
+namespace Style {
+
+// Brand colours
+inline constexpr QRgb kYellowColor = 0xFFFBD033;
+inline constexpr QRgb kGrayColor = 0xFF2D2D2D;
+inline constexpr QRgb kDarkSurfaceColor = 0xFF373737;
+inline constexpr QRgb kAmberColor = 0xFFFBC02D;
+inline constexpr QRgb kNavyColor = 0xFF001831;
+inline constexpr QRgb kWhiteColor = 0xFFFFFFFF;
+inline constexpr QRgb kBlackColor = 0xFF000000;
+inline constexpr QRgb kGrey500Color = 0xFF9E9E9E; // the standard grey, shade 500
+inline constexpr QRgb kLightGreyColor = 0xFFBDBDBD;
+inline constexpr QRgb kPageGreyColor = 0xFFF2F2F2;
+inline constexpr QRgb kNearBlackColor = 0xFF212121;
+inline constexpr QRgb kGreenColor = 0xFF4CAF50;
+inline constexpr QRgb kRedColor = 0xFFE53935;
+inline constexpr QRgb kBlueColor = 0xFF1E88E5;
+inline constexpr QRgb kDividerColor = 0xFFE0E0E0;
+inline constexpr QRgb kBackdropColor = 0x80000000;    // behind dialogs and sheets
+inline constexpr QRgb kOverlayMaskColor = 0x33000000; // behind the loading indicator
+inline constexpr QRgb kIndicatorColor = 0xE6303030;   // the loading and toast bubble
+inline constexpr QRgb kNoticeStripColor = 0xFFFFF3D6;
+inline constexpr QRgb kNoticeTextColor = 0xFF8A5A00;
+inline constexpr QRgb kPlaceholderColor = 0xFFE6E6E6;
+inline constexpr QRgb kPlaceholderIconColor = 0xFFB0B0B0;
+inline constexpr QRgb kErrorTextColor = 0xFFD32F2F;
+inline constexpr QRgb kSuccessColor = 0xFF2E7D32;
+inline constexpr QRgb kInfoColor = 0xFF455A64;
+inline constexpr QRgb kErrorColor = 0xFFC62828;
+inline constexpr QRgb kFieldColor = 0xFFF5F5F5;
+
+// Window
+inline constexpr int kWindowWidth = 480;
+inline constexpr int kWindowHeight = 860;
+
+// Radii
+inline constexpr qreal kDialogRadius = 14;
+inline constexpr qreal kSheetRadius = 16;
+inline constexpr qreal kSideMenuContentRadius = 16;
+inline constexpr qreal kIndicatorRadius = 10;
+inline constexpr qreal kCardRadius = 10;
+inline constexpr qreal kFieldRadius = 8;
+inline constexpr qreal kButtonRadius = 20;
+
+// Sizes
+inline constexpr int kDialogWidth = 320;
+inline constexpr int kDialogIconSize = 56;
+inline constexpr int kDialogButtonHeight = 40;
+inline constexpr int kPackageSheetHeight = 440;
+inline constexpr int kActionSheetItemHeight = 52;
+inline constexpr int kActionSheetMargin = 10;
+inline constexpr int kNoticeStripHeight = 36;
+inline constexpr int kNoticeStripIconSize = 20;
+inline constexpr int kQrCodeSize = 250;
+inline constexpr int kQrCodeMargin = 10;
+inline constexpr qreal kSideMenuWidthFactor = 0.62;  // the panel's share of the window width
+inline constexpr qreal kSideMenuContentScale = 0.82; // the content's size while the menu is open
+inline constexpr int kIndicatorMinWidth = 120;
+inline constexpr int kIndicatorPadding = 18;
+inline constexpr int kIndicatorSpinnerSize = 36;
+inline constexpr int kToastBottomMargin = 110;
+inline constexpr int kLoginFormWidth = 360;
+inline constexpr int kFieldHeight = 44;
+inline constexpr int kButtonHeight = 44;
+inline constexpr int kSplashLogoWidth = 50;
+inline constexpr int kSplashLogoGap = 10;
+inline constexpr int kSplashNameGap = 1;
+inline constexpr int kSplashTextGap = 20;
+inline constexpr int kSplashNameFontSize = 35;
+inline constexpr int kSplashVpnFontSize = 34;
+inline constexpr int kSplashTextFontSize = 18;
+
+// Font sizes (pixels)
+inline constexpr int kBodyFontSize = 14;
+inline constexpr int kTitleFontSize = 17;
+inline constexpr int kSmallFontSize = 12;
+inline constexpr int kFormTitleFontSize = 30;
+
+// Durations (milliseconds); Motion::duration() scales them for tests
+inline constexpr int kSplashDurationMs = 5000;
+inline constexpr int kRouteTransitionMs = 350;
+inline constexpr int kModalFadeMs = 180;
+inline constexpr int kSheetSlideMs = 250;
+inline constexpr int kSideMenuMs = 300;
+inline constexpr int kToastMs = 2000;
+inline constexpr int kIndicatorFadeMs = 150;
+inline constexpr int kSpinnerTurnMs = 1000;
+inline constexpr int kFormNoticeMs = 4000;
+inline constexpr int kFormCompletionMs = 600;
+inline constexpr int kMarqueeSpeedPxPerSecond = 50;
+inline constexpr int kMarqueeGap = 60;
+
+// Curves
+inline constexpr QEasingCurve::Type kRouteTransitionCurve = QEasingCurve::OutCubic;
+inline constexpr QEasingCurve::Type kSideMenuCurve = QEasingCurve::InOutCubic;
+inline constexpr QEasingCurve::Type kSheetCurve = QEasingCurve::OutCubic;
+inline constexpr qreal kRouteTransitionStartScale = 0.6;
+
+} // namespace Style

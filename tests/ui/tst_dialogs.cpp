@@ -1,0 +1,151 @@
+#include "ActionSheet.h"
+#include "BottomSheet.h"
+#include "MessageDialog.h"
+#include "Motion.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TstDialogs : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QWidget> window;
+
+    template <typename T> T *openLayer() {
+        T *layer = nullptr;
+        [&] { QTRY_VERIFY((layer = window->findChild<T *>()) && layer->isVisible()); }();
+        return layer;
+    }
+
+private slots:
+    void initTestCase() { Motion::setTimeScale(0); }
+    void init() {
+        window = std::make_unique<QWidget>();
+        window->resize(480, 860);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void cleanup() { window.reset(); }
+
+    void confirmRunsOnlyOnConfirmAndAfterClose_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("确定") << u"confirm"_s << true;
+        QTest::newRow("Enter") << u"enter"_s << true;
+        QTest::newRow("取消") << u"cancel"_s << false;
+        QTest::newRow("Escape") << u"escape"_s << false;
+    }
+    void confirmRunsOnlyOnConfirmAndAfterClose() {
+        QFETCH(QString, how);
+        QFETCH(bool, runs);
+        int ran = 0;
+        bool visibleWhenRun = true;
+        QPointer<MessageDialog> dialog = MessageDialog::confirm(window.get(), u"确认退出吗？"_s, [&] {
+            ++ran;
+            visibleWhenRun = dialog && dialog->isVisible();
+        });
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->findChild<QLabel *>(u"dialogTitle"_s)->text(), u"提示"_s);
+        QCOMPARE(dialog->cancelButton()->text(), u"取消"_s);
+        QCOMPARE(dialog->confirmButton()->text(), u"确定"_s);
+        if (how == u"confirm"_s)
+            dialog->confirmButton()->click();
+        else if (how == u"cancel"_s)
+            dialog->cancelButton()->click();
+        else
+            QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog.data(),
+                            how == u"enter"_s ? Qt::Key_Return : Qt::Key_Escape);
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(ran, runs ? 1 : 0);
+        if (runs)
+            QVERIFY(!visibleWhenRun);
+    }
+
+    void confirmHandlerCanKeepTheDialogOpen() {
+        int presses = 0;
+        bool closed = false;
+        MessageDialog::Options o;
+        o.iconPath = u":/assets/imgs/dialog/warning.png"_s;
+        o.title = u"IE代理配置"_s;
+        o.message = u"M"_s;
+        o.warning = u"建议关闭杀毒软件后进行设置"_s;
+        o.cancelText = u"取消"_s;
+        o.confirmText = u"配置"_s;
+        o.onConfirmPressed = [&](MessageDialog &d) {
+            if (++presses == 2)
+                d.accept(); // the first attempt failed, the second worked
+        };
+        o.onConfirm = [&] { closed = true; };
+        QPointer<MessageDialog> dialog = MessageDialog::open(window.get(), o);
+        QCOMPARE(dialog->findChild<QLabel *>(u"dialogWarning"_s)->text(), u"建议关闭杀毒软件后进行设置"_s);
+        QVERIFY(!dialog->findChild<QLabel *>(u"dialogIcon"_s)->pixmap().isNull());
+        dialog->confirmButton()->click();
+        QTest::qWait(20);
+        QVERIFY(dialog && dialog->isVisible());
+        dialog->confirmButton()->click();
+        QTRY_VERIFY(closed);
+    }
+
+    void presetAnswerAnswersTheNextDialog() {
+        bool ran = false;
+        ModalLayer::presetNextAnswer(QDialog::Accepted);
+        MessageDialog::confirm(window.get(), u"确认退出登录账号吗？"_s, [&ran] { ran = true; });
+        QTRY_VERIFY(ran);
+    }
+
+    void actionSheetReportsThePosition_data() {
+        QTest::addColumn<int>("item");
+        QTest::newRow("first") << 0;
+        QTest::newRow("second") << 1;
+    }
+    void actionSheetReportsThePosition() {
+        QFETCH(int, item);
+        QList<int> chosen;
+        ActionSheet::open(window.get(), u"请选择加速类型"_s, {u"智能代理"_s, u"全局代理"_s},
+                          [&chosen](int p) { chosen << p; });
+        auto *sheet = openLayer<ActionSheet>();
+        auto *button = sheet->findChild<QPushButton *>(u"actionSheetItem%1"_s.arg(item));
+        QCOMPARE(button->text(), item == 0 ? u"智能代理"_s : u"全局代理"_s);
+        button->click();
+        QTRY_COMPARE(chosen, QList<int>{item});
+    }
+
+    void actionSheetCancelAndOutsideReportNothing_data() {
+        QTest::addColumn<bool>("outside");
+        QTest::newRow("取消") << false;
+        QTest::newRow("click outside") << true;
+    }
+    void actionSheetCancelAndOutsideReportNothing() {
+        QFETCH(bool, outside);
+        bool reported = false;
+        QPointer<ActionSheet> sheet = ActionSheet::open(
+            window.get(), u"请选择"_s, {u"保存二维码"_s, u"复制连接"_s}, [&](int) { reported = true; });
+        QTRY_VERIFY(sheet->progress() == 1.0);
+        if (outside)
+            QTest::mouseClick(sheet.data(), Qt::LeftButton, {}, QPoint(240, 20));
+        else
+            sheet->findChild<QPushButton *>(u"actionSheetCancel"_s)->click();
+        QTRY_VERIFY(sheet.isNull());
+        QVERIFY(!reported);
+    }
+
+    void bottomSheetDestroysItsWidgetWhenClosedFromOutside() {
+        QPointer<QWidget> content = new QLabel(u"套餐选择"_s);
+        QPointer<BottomSheet> sheet = BottomSheet::open(window.get(), content, 440);
+        QTRY_VERIFY(sheet->progress() == 1.0);
+        QCOMPARE(sheet->panel()->height(), 440);
+        QCOMPARE(sheet->panel()->geometry().bottom(), sheet->height() - 1);
+        QTest::mouseClick(sheet.data(), Qt::LeftButton, {}, QPoint(240, 500)); // the sheet itself: stays
+        QTest::qWait(20);
+        QVERIFY(sheet);
+        QTest::mouseClick(sheet.data(), Qt::LeftButton, {}, QPoint(240, 200));
+        QTRY_VERIFY(content.isNull());
+    }
+};
+
+QTEST_MAIN(TstDialogs)
+#include "tst_dialogs.moc"

@@ -1,0 +1,114 @@
+#include "AppWindow.h"
+#include "Motion.h"
+#include "MyApp.h"
+#include "Navigator.h"
+#include "SplashScreen.h"
+#include "common/DebugLog.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TstNavigator : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        Motion::setTimeScale(0);
+        MyApp::registerRoute(u"/serverList"_s, [] {
+            auto *w = new QWidget;
+            w->setObjectName(u"serverList"_s);
+            return w;
+        });
+        MyApp::setHomeFactory([] {
+            auto *w = new QWidget;
+            w->setObjectName(u"home"_s);
+            return w;
+        });
+    }
+
+    void splashGivesWayToHomeWithNothingBelow() {
+        AppWindow window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *app = new MyApp(&window, 200);
+        layout->addWidget(app);
+        window.resize(480, 860);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(qobject_cast<SplashScreen *>(app->navigator()->top()));
+        QTest::qWait(100);
+        QVERIFY(qobject_cast<SplashScreen *>(app->navigator()->top())); // not before its time
+        QTRY_COMPARE(app->navigator()->top()->objectName(), u"home"_s);
+        QCOMPARE(app->navigator()->depth(), 1);
+        QTRY_VERIFY(app->navigator()->top()->isVisible());
+        QCOMPARE(window.windowTitle(), u"Norvel加速器"_s);
+    }
+
+    void homeRefusesEveryBackRequest() {
+        AppWindow window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *app = new MyApp(&window, 0);
+        layout->addWidget(app);
+        window.show();
+        QTRY_COMPARE(app->navigator()->top()->objectName(), u"home"_s);
+        QWidget *home = app->navigator()->top();
+        QVERIFY(app->navigator()->pushNamed(u"/serverList"_s));
+        QTest::keyClick(app->navigator(), Qt::Key_Escape);
+        QCOMPARE(app->navigator()->top(), home); // an ordinary screen goes back
+
+        QTest::keyClick(app->navigator(), Qt::Key_Escape);
+        QTest::keyClick(app->navigator(), Qt::Key_Back);
+        QTest::mouseClick(home, Qt::BackButton);
+        QVERIFY(!app->navigator()->requestBack());
+        QCOMPARE(app->navigator()->top(), home);
+        QCOMPARE(app->navigator()->depth(), 1);
+    }
+
+    void eachOpenBuildsAFreshScreen() {
+        Navigator nav;
+        nav.setRouteBuilder(&MyApp::buildRoute);
+        nav.push(new QWidget);
+        QVERIFY(nav.pushNamed(u"/serverList"_s));
+        QPointer<QWidget> first = nav.top();
+        nav.pop();
+        QTRY_VERIFY(first.isNull()); // a closed screen is deleted
+        QVERIFY(nav.pushNamed(u"/serverList"_s));
+        QVERIFY(nav.top() != nullptr && nav.top() != first);
+        QCOMPARE(nav.top()->objectName(), u"serverList"_s);
+    }
+
+    void unknownRouteLogsAndChangesNothing() {
+        QStringList lines;
+        DebugLog::setObserver([&lines](const QString &line) { lines << line; });
+        Navigator nav;
+        nav.setRouteBuilder(&MyApp::buildRoute);
+        auto *only = new QWidget;
+        nav.push(only);
+        QVERIFY(!nav.pushNamed(u"/nowhere"_s));
+        QVERIFY(!nav.popAndPushNamed(u"/nowhere"_s));
+        DebugLog::setObserver({});
+        QCOMPARE(nav.top(), only);
+        QCOMPARE(nav.depth(), 1);
+        QVERIFY(lines.join(u'\n').contains(u"/nowhere"_s));
+    }
+
+    void replaceAndReplaceAllKeepTheRightScreens() {
+        Navigator nav;
+        auto *a = new QWidget, *b = new QWidget, *c = new QWidget;
+        nav.push(a);
+        nav.push(b);
+        nav.replace(c);
+        QCOMPARE(nav.screens(), (QList<QWidget *>{a, c}));
+        nav.pop();
+        QCOMPARE(nav.top(), a);
+        nav.pop(); // the last screen stays
+        QCOMPARE(nav.top(), a);
+        auto *d = new QWidget;
+        nav.replaceAll(d);
+        QCOMPARE(nav.screens(), QList<QWidget *>{d});
+    }
+};
+
+QTEST_MAIN(TstNavigator)
+#include "tst_navigator.moc"
