@@ -2,9 +2,11 @@
 #include "AppWindow.h"
 #include "Fonts.h"
 #include "MyApp.h"
+#include "PlatformServices.h"
 #include "SingleInstance.h"
 #include "Style.h"
 #include "api/Api.h"
+#include "connection/V2rayUtil.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -56,6 +58,11 @@ int main(int argc, char **argv) {
     QApplication::setOrganizationName(u"Norvel"_s);
     Fonts::load();
 
+    // One set of platform facilities for the whole run: the system proxy, the core and the host channel
+    // must not be driven from two places.
+    const std::unique_ptr<PlatformServices> platform = PlatformServices::createDefault();
+    V2rayUtil::install(platform->hostChannel.get());
+
     std::unique_ptr<AppWindow> window;
     std::unique_ptr<AppFeedback> feedback;
     SingleInstance instance(SingleInstance::defaultKey());
@@ -81,5 +88,6 @@ int main(int argc, char **argv) {
     });
     const int status = QApplication::exec();
     UserFeedback::install(nullptr);
+    V2rayUtil::install(nullptr);
     return status;
 }

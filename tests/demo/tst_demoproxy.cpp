@@ -46,7 +46,9 @@ private:
 void TestDemoProxy::initTestCase() {
     m_launcher = qEnvironmentVariable("NORVEL_SOURCE_DIR") + u"/xray-core/xray"_s;
     QVERIFY2(QFileInfo(m_launcher).isExecutable(), "xray-core/xray is missing: run scripts/setup");
-    QVERIFY2(!accepts(kClientProxyPort), "127.0.0.1:10808 is already taken by another program");
+    // A core ended just before this test may still be letting go of the port.
+    QTRY_VERIFY2_WITH_TIMEOUT(!accepts(kClientProxyPort),
+                              "127.0.0.1:10808 is already taken by another program", 10000);
 
     ServiceOptions options;
     options.port = 0;
