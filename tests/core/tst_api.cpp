@@ -4,6 +4,7 @@
 
 #include "LogCapture.h"
 #include "TestHttpServer.h"
+#include "TestPorts.h"
 
 #include <QtTest>
 
@@ -17,14 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-quint16 closedPort() {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
-
 // A listener whose accept queue is full: the kernel drops further handshakes, so a connect attempt hangs
 // until the caller gives up, as with a host that drops packets.
 class SilentListener {

@@ -7,7 +7,9 @@
 #include "LogCapture.h"
 #include "TestHttpServer.h"
 
+#include "TestPorts.h"
 #include <QJsonDocument>
+
 #include <QtTest>
 
 #include <memory>
@@ -30,14 +32,6 @@ std::optional<BaseResponse> get(const ApiPath &path, int timeoutMs = 10'000) {
     return call(
         [&](QObject *context, HttpUtils::Callback cb) { HttpUtils::instance().get(path, context, cb); },
         timeoutMs);
-}
-
-quint16 closedPort() {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
 }
 
 QList<QByteArray> headerNames(const TestHttpServer::Request &request) {

@@ -75,16 +75,22 @@ bool DemoDatabase::open(const QString &path, const QDateTime &now, int lineBaseP
     return true;
 }
 
-QList<QVariantMap> DemoDatabase::select(const QString &sql, const QVariantList &values) {
-    QList<QVariantMap> rows;
-    QSqlQuery query(QSqlDatabase::database(m_connection));
+bool DemoDatabase::run(QSqlQuery &query, const QString &sql, const QVariantList &values) {
     query.prepare(sql);
     for (const QVariant &value : values)
         query.addBindValue(value);
     if (!query.exec()) {
         m_lastError = query.lastError().text();
-        return rows;
+        return false;
     }
+    return true;
+}
+
+QList<QVariantMap> DemoDatabase::select(const QString &sql, const QVariantList &values) {
+    QList<QVariantMap> rows;
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    if (!run(query, sql, values))
+        return rows;
     while (query.next()) {
         const QSqlRecord record = query.record();
         QVariantMap row;
@@ -102,14 +108,7 @@ QVariantMap DemoDatabase::selectOne(const QString &sql, const QVariantList &valu
 
 bool DemoDatabase::exec(const QString &sql, const QVariantList &values) {
     QSqlQuery query(QSqlDatabase::database(m_connection));
-    query.prepare(sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec()) {
-        m_lastError = query.lastError().text();
-        return false;
-    }
-    return true;
+    return run(query, sql, values);
 }
 
 bool DemoDatabase::transaction(const std::function<bool()> &body) {

@@ -6,8 +6,9 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
-
 #include <functional>
+
+class QSqlQuery;
 
 // The service's SQLite database: schema, demo data on first start, and small query helpers.
 // Each instance has its own connection, so several services can live in one test process.
@@ -41,6 +42,8 @@ public:
                       const QDateTime &now, const QDateTime &due);
 
 private:
+    // Prepares, binds and runs; on failure keeps the error for lastError().
+    bool run(QSqlQuery &query, const QString &sql, const QVariantList &values);
     bool createSchema();
     bool seed(const QDateTime &now, int lineBasePort);
 
