@@ -57,6 +57,11 @@ public:
         if (!g_variant_is_of_type(value.get(), g_settings_schema_key_get_value_type(schemaKey.get())) ||
             !g_settings_schema_key_range_check(schemaKey.get(), value.get()))
             return name + QStringLiteral(" does not take this value");
+        // A key that already holds the value is not written again: each write is a file rewrite (with
+        // fsync) or a message to the settings service, and after the first connect only the mode changes.
+        const Variant current(g_settings_get_value(m_settings.get(), key));
+        if (g_variant_equal(current.get(), value.get()))
+            return {};
         if (!g_settings_is_writable(m_settings.get(), key))
             return name + QStringLiteral(" is not writable");
         if (!g_settings_set_value(m_settings.get(), key, value.get()))
