@@ -16,12 +16,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkProxy>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -57,6 +59,20 @@ double coreAlone(const QString &configPath) {
     core.waitForFinished();
     (void)portFree();
     return ms;
+}
+
+// Runs the event loop until the state is no longer busy. QTest::qWaitFor sleeps 10 ms between its turns
+// of the loop, and every step of the client that waits for I/O would pay that sleep in the figure.
+bool waitUntilIdle(MyHomePageState &state, int timeoutMs) {
+    QEventLoop loop;
+    QObject::connect(&state, &MyHomePageState::changed, &loop, [&] {
+        if (!state.isBusy())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (state.isBusy())
+        loop.exec();
+    return !state.isBusy();
 }
 
 double median(std::vector<double> v) {
@@ -96,7 +112,7 @@ int main(int argc, char **argv) {
         QElapsedTimer clock;
         clock.start();
         state.pressBtn();
-        if (!QTest::qWaitFor([&] { return !state.isBusy(); }, 15000) || !state.isConnected()) {
+        if (!waitUntilIdle(state, 15000) || !state.isConnected()) {
             std::fprintf(stderr, "connect failed\n");
             return 1;
         }
@@ -104,7 +120,7 @@ int main(int argc, char **argv) {
 
         clock.restart();
         state.pressBtn();
-        (void)QTest::qWaitFor([&] { return !state.isBusy(); }, 15000);
+        (void)waitUntilIdle(state, 15000);
         disconnect.push_back(clock.nsecsElapsed() / 1e6);
         (void)portFree();
     }

@@ -3,11 +3,23 @@
 #include "ChildCoreProcess.h"
 
 #include <QProcess>
+#include <QTimer>
 
 #include <memory>
 
 ChildCoreProcesses::ChildCoreProcesses(QString executablePath, CommandRunner::Command killCommand)
-    : m_executable(std::move(executablePath)), m_kill(std::move(killCommand)) {}
+    : m_executable(std::move(executablePath)), m_killAll([killCommand](QObject *context, KillDone done) {
+          CommandRunner::run(killCommand, context, std::move(done));
+      }) {}
+
+ChildCoreProcesses::ChildCoreProcesses(QString executablePath, KillInProcess kill)
+    : m_executable(std::move(executablePath)), m_killAll([kill](QObject *context, KillDone done) {
+          QTimer::singleShot(0, context, [kill, done]() {
+              const CommandResult result = kill();
+              if (done)
+                  done(result);
+          });
+      }) {}
 
 QString ChildCoreProcesses::executablePath() const {
     return m_executable;
@@ -38,5 +50,5 @@ void ChildCoreProcesses::start(const QString &configPath, QObject *context, Star
 }
 
 void ChildCoreProcesses::killAll(QObject *context, KillDone done) {
-    CommandRunner::run(m_kill, context, std::move(done));
+    m_killAll(context, std::move(done));
 }

@@ -1,21 +1,15 @@
 #include "SystemProxyLinux.h"
 
+#include "GnomeProxySettings.h"
+
 #include <QStandardPaths>
+#include <QTimer>
 
 using Command = CommandRunner::Command;
 
 namespace {
-const QString kGsettings = QStringLiteral("gsettings");
-const QString kGnomeSchema = QStringLiteral("org.gnome.system.proxy");
 const QString kKioConfig = QStringLiteral("kioslaverc");
 const QString kKioGroup = QStringLiteral("Proxy Settings");
-// Addresses on this machine never go through the proxy.
-const QStringList kLocalHosts = {QStringLiteral("localhost"), QStringLiteral("127.0.0.0/8"),
-                                 QStringLiteral("::1")};
-
-Command gsettingsSet(const QString &schema, const QString &key, const QString &value) {
-    return {kGsettings, {QStringLiteral("set"), schema, key, value}};
-}
 
 Command kdeKey(const QString &kwriteconfig, const QString &key, const QString &value) {
     return {kwriteconfig,
@@ -28,12 +22,6 @@ Command kdeReparse() {
     return {QStringLiteral("dbus-send"),
             {QStringLiteral("--type=signal"), QStringLiteral("/KIO/Scheduler"),
              QStringLiteral("org.kde.KIO.Scheduler.reparseSlaveConfiguration"), QStringLiteral("string:")}};
-}
-
-QString gvariantString(const QString &text) {
-    QString quoted = text;
-    quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
-    return u'\'' + quoted + u'\'';
 }
 
 QString kwriteconfigProgram() {
@@ -70,25 +58,6 @@ SystemProxyLinux::Desktop SystemProxyLinux::desktopFromEnvironment() {
     return Desktop::Unknown;
 }
 
-QList<Command> SystemProxyLinux::gnomeSetCommands(const QString &host, quint16 port) {
-    QStringList ignored;
-    for (const QString &local : kLocalHosts)
-        ignored << gvariantString(local);
-    const QString portText = QString::number(port);
-    return {
-        gsettingsSet(kGnomeSchema + QStringLiteral(".http"), QStringLiteral("host"), gvariantString(host)),
-        gsettingsSet(kGnomeSchema + QStringLiteral(".http"), QStringLiteral("port"), portText),
-        gsettingsSet(kGnomeSchema + QStringLiteral(".https"), QStringLiteral("host"), gvariantString(host)),
-        gsettingsSet(kGnomeSchema + QStringLiteral(".https"), QStringLiteral("port"), portText),
-        gsettingsSet(kGnomeSchema, QStringLiteral("ignore-hosts"), u'[' + ignored.join(u',') + u']'),
-        gsettingsSet(kGnomeSchema, QStringLiteral("mode"), QStringLiteral("'manual'")),
-    };
-}
-
-QList<Command> SystemProxyLinux::gnomeClearCommands() {
-    return {gsettingsSet(kGnomeSchema, QStringLiteral("mode"), QStringLiteral("'none'"))};
-}
-
 QList<Command> SystemProxyLinux::kdeSetCommands(const QString &kwriteconfig, const QString &host,
                                                 quint16 port) {
     // kioslaverc writes a proxy as "scheme://host port".
@@ -107,31 +76,30 @@ QList<Command> SystemProxyLinux::kdeClearCommands(const QString &kwriteconfig) {
 }
 
 void SystemProxyLinux::set(const QString &host, quint16 port, QObject *context, Done done) {
-    apply(
-        gnomeSetCommands(host, port),
-        [host, port](const QString &kw) { return kdeSetCommands(kw, host, port); }, context, std::move(done));
+    apply([host, port]() { return GnomeProxySettings::set(host, port); },
+          [host, port](const QString &kw) { return kdeSetCommands(kw, host, port); }, context,
+          std::move(done));
 }
 
 void SystemProxyLinux::clear(QObject *context, Done done) {
     apply(
-        gnomeClearCommands(), [](const QString &kw) { return kdeClearCommands(kw); }, context,
+        &GnomeProxySettings::clear, [](const QString &kw) { return kdeClearCommands(kw); }, context,
         std::move(done));
 }
 
-void SystemProxyLinux::apply(const QList<Command> &gnome, std::function<QList<Command>(QString)> kde,
-                             QObject *context, Done done) {
+void SystemProxyLinux::apply(std::function<PlatformResult()> gnome,
+                             std::function<QList<Command>(QString)> kde, QObject *context, Done done) {
     const Desktop desktop = desktopFromEnvironment();
     const QString kwriteconfig = kwriteconfigProgram();
     const bool unknown = desktop == Desktop::Unknown;
-    const bool doGnome =
-        desktop == Desktop::Gnome || (unknown && !QStandardPaths::findExecutable(kGsettings).isEmpty());
+    const bool doGnome = desktop == Desktop::Gnome || (unknown && GnomeProxySettings::installed());
     const bool doKde = desktop == Desktop::Kde || (unknown && !kwriteconfig.isEmpty());
 
     if (!doGnome && !doKde) {
         if (done)
             done(PlatformResult::failure(
-                QStringLiteral("no desktop proxy setting found (neither gsettings nor "
-                               "kwriteconfig is installed)")));
+                QStringLiteral("no desktop proxy setting found (neither the GNOME proxy schemas "
+                               "nor kwriteconfig is installed)")));
         return;
     }
     if (desktop == Desktop::Kde && kwriteconfig.isEmpty()) {
@@ -159,10 +127,12 @@ void SystemProxyLinux::apply(const QList<Command> &gnome, std::function<QList<Co
         runKde();
         return;
     }
-    CommandRunner::runSequence(gnome, context, [runKde, done](const CommandResult &result) {
-        if (!result.succeeded()) {
+    // In-process, yet answered on a later turn like every other platform call.
+    QTimer::singleShot(0, context, [gnome, runKde, done]() {
+        const PlatformResult result = gnome();
+        if (!result.ok) {
             if (done)
-                done(failureOf(QStringLiteral("GNOME"), result));
+                done(PlatformResult::failure(QStringLiteral("GNOME proxy setting failed: ") + result.error));
             return;
         }
         runKde();

@@ -228,6 +228,34 @@ private slots:
         QCOMPARE(f.proxy->calls, QStringList{QStringLiteral("set 127.0.0.1:10808")});
     }
 
+    // The core's output is a hint to look at the port at once, well before the next poll; only a
+    // connection confirms it.
+    void coreOutputProbesAtOnce() {
+        Fixture f;
+        quint16 probe = 0;
+        {
+            QTcpServer s;
+            QVERIFY(s.listen(QHostAddress::LocalHost, 0));
+            probe = s.serverPort();
+        }
+        f.state->setTimingForTests({60000, 5000, 200, probe});
+        f.cores->onStarted = {};
+        f.storeLine(QStringLiteral("7"));
+        f.reply(envelope(200, QStringLiteral("{}")));
+        f.state->pressBtn();
+        QTRY_VERIFY(f.cores->lastProcess());
+        f.cores->lastProcess()->writeOutput("booting\n");
+        QTest::qWait(50);
+        QVERIFY(f.state->isBusy());
+        QVERIFY(f.proxy->calls.isEmpty());
+
+        QTcpServer late;
+        QVERIFY(late.listen(QHostAddress::LocalHost, probe));
+        f.cores->lastProcess()->writeOutput("started\n");
+        QTRY_VERIFY_WITH_TIMEOUT(f.state->isConnected(), 2000);
+        QCOMPARE(f.proxy->calls, QStringList{QStringLiteral("set 127.0.0.1:10808")});
+    }
+
     void modeInPath_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("lineId");

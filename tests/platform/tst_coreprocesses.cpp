@@ -1,7 +1,9 @@
 #include "ChildCoreProcesses.h"
 #include "CoreProcess.h"
+#include "ProcessKillLinux.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -127,6 +129,41 @@ private slots:
     void defaultCommandsOfThisSystem() {
         const auto cores = CoreProcesses::create();
         QCOMPARE(cores->executablePath(), QDir::current().absoluteFilePath(QStringLiteral("xray-core/xray")));
+    }
+    // Cores end by their exact name, in-process. A name of this run stands in for "xray", so that cores
+    // of anything else running on the machine are left alone.
+    void killInProcessByExactName() {
+        const QByteArray name = "nvk" + QByteArray::number(QCoreApplication::applicationPid() % 100000);
+        std::vector<std::unique_ptr<QProcess>> sleepers;
+        for (const QByteArray &n : {name, name + '2', 'x' + name}) {
+            const QString copy = m_dir.filePath(QString::fromLatin1(n));
+            QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), copy));
+            auto p = std::make_unique<QProcess>();
+            p->start(copy, {QStringLiteral("30")});
+            QVERIFY(p->waitForStarted());
+            sleepers.push_back(std::move(p));
+        }
+        ChildCoreProcesses cores(QStringLiteral("unused"), ChildCoreProcesses::KillInProcess(
+                                                               [name] { return killProcessesNamed(name); }));
+        QObject context;
+        std::optional<CommandResult> result;
+        cores.killAll(&context, [&](const CommandResult &r) { result = r; });
+        QVERIFY(!result); // answered on a later turn, like a command
+        QTRY_VERIFY(result.has_value());
+        QVERIFY(result->succeeded());
+        QTRY_COMPARE(sleepers[0]->state(), QProcess::NotRunning);
+        QCOMPARE(sleepers[0]->exitStatus(), QProcess::CrashExit);
+        QCOMPARE(sleepers[1]->state(), QProcess::Running);
+        QCOMPARE(sleepers[2]->state(), QProcess::Running);
+
+        const CommandResult none = killProcessesNamed(name);
+        QVERIFY(none.started);
+        QCOMPARE(none.exitCode, 1);
+        QCOMPARE(none.standardError, QString());
+        for (auto &p : sleepers) {
+            p->kill();
+            p->waitForFinished();
+        }
     }
 };
 

@@ -49,6 +49,8 @@ private:
         return result.value_or(PlatformResult::failure(QStringLiteral("no answer")));
     }
 
+    static bool inTestSession() { return qEnvironmentVariableIsSet("NORVEL_TEST_SESSION"); }
+
     static QString gsettingsGet(const QString &schema, const QString &key) {
         QProcess p;
         p.start(QStringLiteral("gsettings"), {QStringLiteral("get"), schema, key});
@@ -62,6 +64,10 @@ private slots:
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("bin")));
         m_log = m_dir.filePath(QStringLiteral("calls.log"));
         m_path = qgetenv("PATH");
+        // Never the desktop of the person running the tests: the private test session's key file, or
+        // else settings held in memory.
+        if (qgetenv("GSETTINGS_BACKEND") != "keyfile")
+            qputenv("GSETTINGS_BACKEND", "memory");
     }
 
     void cleanup() {
@@ -79,15 +85,6 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QStringList>("expected"); // recorded command lines, in order
 
-        const QString gnomeSet[] = {
-            QStringLiteral("gsettings set org.gnome.system.proxy.http host '127.0.0.1'"),
-            QStringLiteral("gsettings set org.gnome.system.proxy.http port 10808"),
-            QStringLiteral("gsettings set org.gnome.system.proxy.https host '127.0.0.1'"),
-            QStringLiteral("gsettings set org.gnome.system.proxy.https port 10808"),
-            QStringLiteral(
-                "gsettings set org.gnome.system.proxy ignore-hosts ['localhost','127.0.0.0/8','::1']"),
-            QStringLiteral("gsettings set org.gnome.system.proxy mode 'manual'"),
-        };
         const QString reparse = QStringLiteral(
             "dbus-send --type=signal /KIO/Scheduler org.kde.KIO.Scheduler.reparseSlaveConfiguration string:");
         auto kde = [](const QString &tool, const QString &key, const QString &value) {
@@ -104,16 +101,12 @@ private slots:
             kde(QStringLiteral("kwriteconfig6"), QStringLiteral("ProxyType"), QStringLiteral("1")),
             reparse,
         };
-        const QStringList gnomeSetList(std::begin(gnomeSet), std::end(gnomeSet));
-        const QString gnomeClear = QStringLiteral("gsettings set org.gnome.system.proxy mode 'none'");
-
-        QTest::newRow("GNOME set, mode switched last")
-            << QByteArray("GNOME")
-            << QStringList{QStringLiteral("gsettings"), QStringLiteral("kwriteconfig6")} << true << true
-            << gnomeSetList;
+        // GNOME's setting is written in-process: no command runs for it.
+        QTest::newRow("GNOME set leaves KDE alone")
+            << QByteArray("GNOME") << QStringList{QStringLiteral("kwriteconfig6")} << true << true
+            << QStringList{};
         QTest::newRow("Ubuntu's GNOME clear")
-            << QByteArray("ubuntu:GNOME") << QStringList{QStringLiteral("gsettings")} << false << true
-            << QStringList{gnomeClear};
+            << QByteArray("ubuntu:GNOME") << QStringList{} << false << true << QStringList{};
         QTest::newRow("KDE set with kwriteconfig6, then reparse")
             << QByteArray("KDE") << QStringList{QStringLiteral("kwriteconfig6"), QStringLiteral("dbus-send")}
             << true << true << kdeSet;
@@ -124,28 +117,17 @@ private slots:
                    kde(QStringLiteral("kwriteconfig5"), QStringLiteral("ProxyType"), QStringLiteral("0")),
                    reparse};
         QTest::newRow("KDE without kwriteconfig fails")
-            << QByteArray("KDE") << QStringList{QStringLiteral("gsettings")} << true << false
-            << QStringList{};
+            << QByteArray("KDE") << QStringList{} << true << false << QStringList{};
         QTest::newRow("unknown desktop writes both")
-            << QByteArray("XFCE")
-            << QStringList{QStringLiteral("gsettings"), QStringLiteral("kwriteconfig6"),
-                           QStringLiteral("dbus-send")}
-            << true << true << (gnomeSetList + kdeSet);
-        QTest::newRow("unknown desktop with GNOME tools only")
-            << QByteArray("") << QStringList{QStringLiteral("gsettings")} << false << true
-            << QStringList{gnomeClear};
-        QTest::newRow("unknown desktop without any tool fails")
-            << QByteArray("XFCE") << QStringList{} << false << false << QStringList{};
-        QTest::newRow("gsettings refusing stops at once")
-            << QByteArray("GNOME") << QStringList{QStringLiteral("gsettings=1")} << true << false
-            << QStringList{gnomeSetList.first()};
+            << QByteArray("XFCE") << QStringList{QStringLiteral("kwriteconfig6"), QStringLiteral("dbus-send")}
+            << true << true << kdeSet;
+        QTest::newRow("unknown desktop with GNOME's schemas only")
+            << QByteArray("") << QStringList{} << false << true << QStringList{};
         QTest::newRow("unknown desktop: GNOME works, KDE fails")
             << QByteArray("XFCE")
-            << QStringList{QStringLiteral("gsettings"), QStringLiteral("kwriteconfig6=1"),
-                           QStringLiteral("dbus-send")}
-            << false << false
-            << QStringList{gnomeClear, kde(QStringLiteral("kwriteconfig6"), QStringLiteral("ProxyType"),
-                                           QStringLiteral("0"))};
+            << QStringList{QStringLiteral("kwriteconfig6=1"), QStringLiteral("dbus-send")} << false << false
+            << QStringList{
+                   kde(QStringLiteral("kwriteconfig6"), QStringLiteral("ProxyType"), QStringLiteral("0"))};
         QTest::newRow("KDE reparse signal failing is a failure")
             << QByteArray("KDE")
             << QStringList{QStringLiteral("kwriteconfig6"), QStringLiteral("dbus-send=1")} << false << false
@@ -180,8 +162,6 @@ private slots:
     }
 
     void answerDroppedWithContext() {
-        addStub(QStringLiteral("gsettings"), 0);
-        qputenv("PATH", QFile::encodeName(m_dir.filePath(QStringLiteral("bin"))));
         SystemProxyLinux proxy;
         bool answered = false;
         {
@@ -196,8 +176,7 @@ private slots:
     void realGnomeSetting() {
         if (QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty())
             QSKIP("gsettings is not installed");
-        // Never the desktop of the person running the tests: only the private test session's key file.
-        if (qgetenv("GSETTINGS_BACKEND") != "keyfile")
+        if (!inTestSession())
             QSKIP("run inside scripts/with-test-session");
         SystemProxyLinux proxy;
         const PlatformResult on = runOp(proxy, true);
@@ -208,6 +187,8 @@ private slots:
                  QStringLiteral("'127.0.0.1'"));
         QCOMPARE(gsettingsGet(QStringLiteral("org.gnome.system.proxy.http"), QStringLiteral("port")),
                  QStringLiteral("10808"));
+        QCOMPARE(gsettingsGet(QStringLiteral("org.gnome.system.proxy.https"), QStringLiteral("host")),
+                 QStringLiteral("'127.0.0.1'"));
         QVERIFY(gsettingsGet(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("ignore-hosts"))
                     .contains(QStringLiteral("'127.0.0.0/8'")));
 
@@ -215,6 +196,66 @@ private slots:
         QVERIFY2(off.ok, qPrintable(off.error));
         QCOMPARE(gsettingsGet(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode")),
                  QStringLiteral("'none'"));
+    }
+
+    // A desktop without GNOME's settings. The schemas are looked up once per process, so this runs again
+    // as a child with no schema directory.
+    void withoutGnomeSchemas() {
+        if (qEnvironmentVariableIsSet("NORVEL_CHILD_WITHOUT_SCHEMAS")) {
+            SystemProxyLinux proxy;
+            qputenv("PATH", QFile::encodeName(m_dir.filePath(QStringLiteral("bin"))));
+            const PlatformResult gnome = runOp(proxy, true);
+            QVERIFY(!gnome.ok);
+            QVERIFY2(gnome.error.contains(QStringLiteral("not installed")), qPrintable(gnome.error));
+            qputenv("XDG_CURRENT_DESKTOP", "XFCE");
+            const PlatformResult unknown = runOp(proxy, false);
+            QVERIFY(!unknown.ok);
+            QVERIFY2(unknown.error.contains(QStringLiteral("no desktop proxy setting")),
+                     qPrintable(unknown.error));
+            return;
+        }
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("empty")));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NORVEL_CHILD_WITHOUT_SCHEMAS"), QStringLiteral("1"));
+        env.insert(QStringLiteral("XDG_DATA_DIRS"), m_dir.filePath(QStringLiteral("empty")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("empty")));
+        env.remove(QStringLiteral("GSETTINGS_SCHEMA_DIR"));
+        env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("withoutGnomeSchemas")});
+        QVERIFY(child.waitForFinished(30000));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 child.readAll().constData());
+    }
+
+    // The settings backend refusing the write (its directory gone) is a failure, and KDE is then not
+    // written either. Last, since the backend notices the directory's return only later.
+    void gnomeRefusalIsAFailure() {
+        if (!inTestSession())
+            QSKIP("run inside scripts/with-test-session");
+        SystemProxyLinux proxy;
+        QVERIFY(runOp(proxy, false).ok); // the backend exists before its directory goes
+        const QString settingsDir =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+                .filePath(QStringLiteral("glib-2.0/settings"));
+        QVERIFY(QDir(settingsDir).removeRecursively());
+        {
+            QFile blocker(settingsDir); // a file where the directory was: refused even for root
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        addStub(QStringLiteral("kwriteconfig6"), 0);
+        addStub(QStringLiteral("dbus-send"), 0);
+        qputenv("PATH", QFile::encodeName(m_dir.filePath(QStringLiteral("bin"))));
+        qputenv("XDG_CURRENT_DESKTOP", "XFCE");
+        const PlatformResult result = runOp(proxy, true);
+        QFile::remove(settingsDir);
+        QDir().mkpath(settingsDir);
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.startsWith(QStringLiteral("GNOME proxy setting failed: ")),
+                 qPrintable(result.error));
+        QCOMPARE(recorded(), QStringList{});
     }
 };
 

@@ -161,6 +161,8 @@ void MyHomePageState::waitForCore(int attempt) {
                            }
                            setSystemProxy(attempt);
                        });
+    // The core reports its start on its output: a hint to look at once, confirmed by connecting.
+    connect(m_ssProcess, &CoreProcess::standardOutput, m_portWaiter.data(), &PortWaiter::probeNow);
     m_portWaiter->start();
 }
 

@@ -26,7 +26,7 @@ public:
     // How long the core gets to accept on the local port, how often that is tried, and how long the
     // connected look stays after a disconnect was asked for.
     struct Timing {
-        int portPollMs = 10;
+        int portPollMs = 2;
         int portGiveUpMs = 8000;
         int disconnectDelayMs = 1000;
         // Where readiness is probed; only tests move it off kLocalProxyPort.

@@ -7,12 +7,26 @@
 PortWaiter::PortWaiter(const QHostAddress &host, quint16 port, int pollMs, int giveUpMs, QObject *parent,
                        Done done)
     : QObject(parent), m_host(host), m_port(port), m_pollMs(pollMs), m_giveUpMs(giveUpMs),
-      m_done(std::move(done)) {}
+      m_done(std::move(done)) {
+    m_poll.setSingleShot(true);
+    connect(&m_poll, &QTimer::timeout, this, &PortWaiter::tryOnce);
+}
 
 void PortWaiter::start() {
     m_deadline.setRemainingTime(m_giveUpMs);
     // A connect attempt that hangs must not outlast the give-up time.
     QTimer::singleShot(m_giveUpMs, this, [this]() { finish(false); });
+    tryOnce();
+}
+
+void PortWaiter::probeNow() {
+    if (m_finished)
+        return;
+    if (m_socket) {
+        m_probeAgain = true;
+        return;
+    }
+    m_poll.stop();
     tryOnce();
 }
 
@@ -35,7 +49,12 @@ void PortWaiter::tryOnce() {
             finish(false);
             return;
         }
-        QTimer::singleShot(m_pollMs, this, &PortWaiter::tryOnce);
+        if (m_probeAgain) {
+            m_probeAgain = false;
+            tryOnce();
+            return;
+        }
+        m_poll.start(m_pollMs);
     });
     socket->connectToHost(m_host, m_port);
 }
@@ -44,6 +63,7 @@ void PortWaiter::finish(bool accepted) {
     if (m_finished)
         return;
     m_finished = true;
+    m_poll.stop();
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();

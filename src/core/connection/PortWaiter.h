@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 
@@ -18,6 +19,9 @@ public:
     PortWaiter(const QHostAddress &host, quint16 port, int pollMs, int giveUpMs, QObject *parent, Done done);
 
     void start();
+    // Tries at once instead of at the next poll, e.g. when the program behind the port says something;
+    // while a try is under way, the next one follows it directly.
+    void probeNow();
 
 private:
     void tryOnce();
@@ -29,6 +33,8 @@ private:
     int m_giveUpMs;
     QDeadlineTimer m_deadline;
     QTcpSocket *m_socket = nullptr;
+    QTimer m_poll;
+    bool m_probeAgain = false;
     Done m_done;
     bool m_finished = false;
 };
