@@ -2,6 +2,7 @@
 
 #include "ChildCoreProcess.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
 
@@ -12,12 +13,40 @@ ChildCoreProcesses::ChildCoreProcesses(QString executablePath, CommandRunner::Co
           CommandRunner::run(killCommand, context, std::move(done));
       }) {}
 
-ChildCoreProcesses::ChildCoreProcesses(QString executablePath, KillInProcess kill)
-    : m_executable(std::move(executablePath)), m_killAll([kill](QObject *context, KillDone done) {
-          QTimer::singleShot(0, context, [kill, done]() {
-              const CommandResult result = kill();
-              if (done)
-                  done(result);
+namespace {
+// Answers `done` once `anyLeft` says no core is left, or with a failure when one outlives the limit.
+void answerWhenGone(QObject *context, const CommandResult &result, const ChildCoreProcesses::AnyLeft &anyLeft,
+                    const CoreProcesses::KillDone &done) {
+    if (!result.succeeded() || !anyLeft || !anyLeft()) {
+        if (done)
+            done(result);
+        return;
+    }
+    auto *poll = new QTimer(context);
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, waited, result, anyLeft, done]() {
+        const bool left = anyLeft();
+        if (left && waited->elapsed() < ChildCoreProcesses::kKillSettleLimitMs)
+            return;
+        poll->deleteLater();
+        CommandResult answer = result;
+        if (left) {
+            answer.exitCode = 1;
+            answer.standardError += QStringLiteral("a core was still running %1 ms after it was killed")
+                                        .arg(ChildCoreProcesses::kKillSettleLimitMs);
+        }
+        if (done)
+            done(answer);
+    });
+    poll->start(ChildCoreProcesses::kKillSettlePollMs);
+}
+} // namespace
+
+ChildCoreProcesses::ChildCoreProcesses(QString executablePath, KillInProcess kill, AnyLeft anyLeft)
+    : m_executable(std::move(executablePath)), m_killAll([kill, anyLeft](QObject *context, KillDone done) {
+          QTimer::singleShot(0, context, [context, kill, anyLeft, done]() {
+              answerWhenGone(context, kill(), anyLeft, done);
           });
       }) {}
 

@@ -7,5 +7,6 @@
 std::unique_ptr<CoreProcesses> CoreProcesses::create() {
     return std::make_unique<ChildCoreProcesses>(
         QDir::current().absoluteFilePath(QStringLiteral("xray-core/xray")),
-        ChildCoreProcesses::KillInProcess([]() { return killProcessesNamed(QByteArrayLiteral("xray")); }));
+        ChildCoreProcesses::KillInProcess([]() { return killProcessesNamed(QByteArrayLiteral("xray")); }),
+        ChildCoreProcesses::AnyLeft([]() { return anyProcessNamed(QByteArrayLiteral("xray")); }));
 }

@@ -45,19 +45,26 @@ bool hasRealUid(int pidFd, uid_t uid) {
     const unsigned long real = std::strtoul(line + 5, &end, 10);
     return end != line + 5 && real == uid;
 }
-} // namespace
+// The state letter of stat, after the name in parentheses (which may itself hold ") ").
+char processState(int pidFd) {
+    char stat[512];
+    if (readSmall(pidFd, "stat", stat, sizeof stat) <= 0)
+        return 0;
+    const char *close = std::strrchr(stat, ')');
+    return close && close[1] == ' ' ? close[2] : 0;
+}
 
-CommandResult killProcessesNamed(const QByteArray &name) {
-    CommandResult result;
+// Calls `visit(pid)` for every process of the current user (real user id) named exactly `name`, other
+// than this one; a process that is gone, or has ended and awaits its parent, is passed over.
+template <typename Visit> bool forEachProcessNamed(const QByteArray &name, QString *error, Visit visit) {
     DIR *proc = ::opendir("/proc");
     if (!proc) {
-        result.error = QStringLiteral("cannot read /proc: ") + qt_error_string(errno);
-        return result;
+        if (error)
+            *error = QStringLiteral("cannot read /proc: ") + qt_error_string(errno);
+        return false;
     }
-    result.started = true;
     const uid_t uid = ::getuid();
     const pid_t self = ::getpid();
-    int signalled = 0;
     while (const dirent *entry = ::readdir(proc)) {
         char *end = nullptr;
         const long pid = std::strtol(entry->d_name, &end, 10);
@@ -66,17 +73,33 @@ CommandResult killProcessesNamed(const QByteArray &name) {
         const int pidFd = ::openat(::dirfd(proc), entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (pidFd < 0)
             continue;
-        const bool match = hasName(pidFd, name) && hasRealUid(pidFd, uid);
+        const bool match = hasName(pidFd, name) && hasRealUid(pidFd, uid) && processState(pidFd) != 'Z';
         ::close(pidFd);
-        if (!match)
-            continue;
-        if (::kill(pid_t(pid), SIGKILL) == 0)
+        if (match)
+            visit(pid_t(pid));
+    }
+    ::closedir(proc);
+    return true;
+}
+} // namespace
+
+CommandResult killProcessesNamed(const QByteArray &name) {
+    CommandResult result;
+    int signalled = 0;
+    result.started = forEachProcessNamed(name, &result.error, [&](pid_t pid) {
+        if (::kill(pid, SIGKILL) == 0)
             ++signalled;
         else if (errno != ESRCH)
             result.standardError +=
                 QStringLiteral("killing pid %1 failed: %2\n").arg(pid).arg(qt_error_string(errno));
-    }
-    ::closedir(proc);
-    result.exitCode = signalled > 0 ? 0 : 1;
+    });
+    if (result.started)
+        result.exitCode = signalled > 0 ? 0 : 1;
     return result;
+}
+
+bool anyProcessNamed(const QByteArray &name) {
+    bool found = false;
+    forEachProcessNamed(name, nullptr, [&](pid_t) { found = true; });
+    return found;
 }

@@ -12,6 +12,7 @@
 
 #include <QProcess>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <unistd.h>
@@ -31,6 +32,11 @@ private:
         return run(QStringLiteral("gsettings"),
                    {QStringLiteral("get"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode")});
     }
+    static bool portAccepts() {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, MyHomePageState::kLocalProxyPort);
+        return probe.waitForConnected(100);
+    }
     static QString cores() {
         return run(QStringLiteral("pgrep"), {QStringLiteral("-U"), QString::number(::getuid()),
                                              QStringLiteral("-x"), QStringLiteral("xray")});
@@ -47,7 +53,15 @@ private slots:
         QVERIFY(QDir::setCurrent(root));
     }
 
+    void pressConnectsThroughTheCoreAndPressAgainLeavesNothing_data() {
+        QTest::addColumn<bool>("strayCore");
+        QTest::newRow("no core running") << false;
+        // A core left by an earlier run holds 127.0.0.1:10808: the connect must end it and still bind.
+        QTest::newRow("core of an earlier run") << true;
+    }
+
     void pressConnectsThroughTheCoreAndPressAgainLeavesNothing() {
+        QFETCH(bool, strayCore);
         FakeUserFeedback feedback;
         LogCapture log;
         TestHttpServer target([](const TestHttpServer::Request &) {
@@ -66,12 +80,26 @@ private slots:
         Api::setBaseUrlForTests(service.baseUrl());
         AppCommon::setStorage(StoreKeys::kDefLineId, QStringLiteral("3"));
 
+        QTemporaryDir strayDir;
+        QProcess stray;
+        if (strayCore) {
+            QFile strayConfig(strayDir.filePath(QStringLiteral("stray.json")));
+            QVERIFY(strayConfig.open(QIODevice::WriteOnly) && strayConfig.write(config) == config.size());
+            strayConfig.close();
+            stray.setStandardOutputFile(QProcess::nullDevice());
+            stray.start(QStringLiteral("./xray-core/xray"),
+                        {QStringLiteral("run"), QStringLiteral("-config"), strayConfig.fileName()});
+            QTRY_VERIFY_WITH_TIMEOUT(portAccepts(), 10000);
+        }
+
         auto platform = PlatformServices::createDefault();
         MyHomePageState state(*platform);
         state.pressBtn();
         QTRY_VERIFY_WITH_TIMEOUT(!state.isBusy(), 15000);
         QVERIFY2(state.isConnected(), qPrintable(log.lines.join(u'\n') + feedback.events.join(u'\n')));
         QCOMPARE(proxyMode(), QStringLiteral("'manual'"));
+        if (strayCore)
+            QTRY_COMPARE(stray.state(), QProcess::NotRunning);
         QCOMPARE(service.requests().first().target, QByteArray("/ssr/ssr-line/v2rayConfig/3/1"));
 
         // A plain HTTP proxy request through the core reaches the local target.

@@ -143,14 +143,22 @@ private slots:
             QVERIFY(p->waitForStarted());
             sleepers.push_back(std::move(p));
         }
-        ChildCoreProcesses cores(QStringLiteral("unused"), ChildCoreProcesses::KillInProcess(
-                                                               [name] { return killProcessesNamed(name); }));
+        ChildCoreProcesses cores(QStringLiteral("unused"), ChildCoreProcesses::KillInProcess([name] {
+                                     return killProcessesNamed(name);
+                                 }),
+                                 ChildCoreProcesses::AnyLeft([name] { return anyProcessNamed(name); }));
         QObject context;
         std::optional<CommandResult> result;
-        cores.killAll(&context, [&](const CommandResult &r) { result = r; });
+        bool goneWhenAnswered = false;
+        cores.killAll(&context, [&](const CommandResult &r) {
+            result = r;
+            goneWhenAnswered = !anyProcessNamed(name);
+        });
         QVERIFY(!result); // answered on a later turn, like a command
         QTRY_VERIFY(result.has_value());
         QVERIFY(result->succeeded());
+        // The next core must find the port free: the answer waits until the killed core has ended.
+        QVERIFY(goneWhenAnswered);
         QTRY_COMPARE(sleepers[0]->state(), QProcess::NotRunning);
         QCOMPARE(sleepers[0]->exitStatus(), QProcess::CrashExit);
         QCOMPARE(sleepers[1]->state(), QProcess::Running);
