@@ -1,10 +1,13 @@
 #include "StartupRepairFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
-StartupRepairFile::StartupRepairFile(QString folder, QString scriptPath, QByteArray content)
-    : m_folder(std::move(folder)), m_path(std::move(scriptPath)), m_content(std::move(content)) {}
+StartupRepairFile::StartupRepairFile(QString folder, QString scriptPath, QByteArray content,
+                                     Folder folderMode)
+    : m_folder(std::move(folder)), m_path(std::move(scriptPath)), m_content(std::move(content)),
+      m_createFolder(folderMode == Folder::Create) {}
 
 QString StartupRepairFile::folder() const {
     return m_folder;
@@ -23,6 +26,8 @@ bool StartupRepairFile::exists() const {
 }
 
 PlatformResult StartupRepairFile::write() {
+    if (m_createFolder && !QDir().mkpath(m_folder))
+        return PlatformResult::failure(QStringLiteral("cannot create ") + m_folder);
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) || file.write(m_content) != m_content.size() || !file.commit())
         return PlatformResult::failure(QStringLiteral("cannot write ") + m_path + QStringLiteral(": ") +

@@ -5,7 +5,11 @@
 // A logon script kept as one file; the operating system decides the folder, the name and the content.
 class StartupRepairFile : public StartupRepair {
 public:
-    StartupRepairFile(QString folder, QString scriptPath, QByteArray content);
+    // With `createFolder`, a missing folder is made before writing (a fresh account has no autostart
+    // folder); without it the paths are used exactly as given.
+    enum class Folder { UseAsIs, Create };
+    StartupRepairFile(QString folder, QString scriptPath, QByteArray content,
+                      Folder folderMode = Folder::UseAsIs);
 
     QString folder() const override;
     QString scriptPath() const override;
@@ -17,4 +21,5 @@ private:
     QString m_folder;
     QString m_path;
     QByteArray m_content;
+    bool m_createFolder;
 };

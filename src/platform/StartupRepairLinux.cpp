@@ -18,5 +18,6 @@ std::unique_ptr<StartupRepair> StartupRepair::create() {
             "Exec=sh -c \"gsettings set org.gnome.system.proxy mode none 2>/dev/null; "
             "kwriteconfig6 --file kioslaverc --group 'Proxy Settings' --key ProxyType 0 2>/dev/null; "
             "kwriteconfig5 --file kioslaverc --group 'Proxy Settings' --key ProxyType 0 2>/dev/null; "
-            "true\"\n"));
+            "true\"\n"),
+        StartupRepairFile::Folder::Create);
 }

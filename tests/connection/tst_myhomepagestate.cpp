@@ -88,7 +88,8 @@ private slots:
     void connectOutcomes_data() {
         QTest::addColumn<bool>("lineStored");
         QTest::addColumn<QByteArray>("reply");
-        QTest::addColumn<QString>("setup"); // startError | exitAtOnce | neverAccepts | setFails | unwritable
+        QTest::addColumn<QString>(
+            "setup"); // startError | exitAtOnce | neverAccepts | setFails[PartWay] | unwritable
         QTest::addColumn<bool>("connected");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<QByteArray>("file"); // expected content; "<old>" = untouched
@@ -128,6 +129,9 @@ private slots:
         QTest::newRow("proxy setter fails")
             << true << envelope(200, json) << QStringLiteral("setFails") << false
             << QStringLiteral("error:") + MyHomePageState::kProxySetFailedToast << json.toUtf8() << 1;
+        QTest::newRow("proxy setter fails part way")
+            << true << envelope(200, json) << QStringLiteral("setFailsPartWay") << false
+            << QStringLiteral("error:") + MyHomePageState::kProxySetFailedToast << json.toUtf8() << 1;
     }
 
     void connectOutcomes() {
@@ -153,8 +157,9 @@ private slots:
             };
         if (setup == QLatin1String("neverAccepts"))
             f.cores->onStarted = {};
-        if (setup == QLatin1String("setFails"))
+        if (setup.startsWith(QLatin1String("setFails")))
             f.proxy->setResult = PlatformResult::failure(QStringLiteral("gsettings: schema missing"));
+        f.proxy->failedSetEnables = setup == QLatin1String("setFailsPartWay");
         // A file where the configuration's directory belongs: not writable, also for root.
         const QString dir = f.dir.filePath(QStringLiteral("norvel"));
         if (setup == QLatin1String("unwritable")) {
@@ -194,7 +199,7 @@ private slots:
             QVERIFY(!f.feedback.events.join(u'|').contains(QStringLiteral("error:")));
         } else {
             // Nothing half done: no proxy left on, no core left running, and the user is told.
-            QVERIFY(!f.proxy->enabled);
+            QTRY_VERIFY(!f.proxy->enabled);
             QVERIFY(!f.feedback.events.isEmpty());
             QCOMPARE(f.feedback.events.last(), toast);
             for (const auto &p : f.cores->processes)
@@ -277,6 +282,22 @@ private slots:
         QTRY_COMPARE(f.service.requests().size(), 1);
         QCOMPARE(f.service.requests().first().target, target);
         QCOMPARE(f.feedback.events.first(), QStringLiteral("loading:正在获取线路信息中..."));
+    }
+
+    // Logging out leaves the home screen; the core and the proxy stay as they are until the next connect
+    // or the window's clean-up.
+    void leavingTheHomeScreenKeepsTheConnection() {
+        Fixture f;
+        QVERIFY(f.connectOk());
+        const QPointer<CoreProcess> core = f.state->ssProcess();
+        f.state.reset();
+        QVERIFY(core);
+        QVERIFY(core->isRunning());
+        QCOMPARE(static_cast<FakeCoreProcess *>(core.data())->killCount, 0);
+        QVERIFY(f.proxy->enabled);
+        QCOMPARE(f.proxy->calls.count(QStringLiteral("clear")), 0);
+        core->kill();
+        QTRY_VERIFY(!core); // let go once it has ended
     }
 
     void coreDyingWhileConnected() {

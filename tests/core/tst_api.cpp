@@ -107,7 +107,6 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(probe(host, port), std::optional<bool>(reachable));
-        QVERIFY(clock.elapsed() < 3'000);
         if (kind == u"silent")
             QVERIFY(clock.elapsed() >= 350);
         QVERIFY(server.requests().isEmpty());

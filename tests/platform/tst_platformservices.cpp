@@ -4,6 +4,7 @@
 
 #include "common/DebugLog.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -55,13 +56,38 @@ private slots:
         QVERIFY(!nowhere.write().ok);
     }
 
+    // On a fresh account the autostart folder does not exist yet; the written entry, run as the desktop
+    // runs it at login, switches the proxy off.
     void linuxRepairEntrySwitchesDesktopProxyOff() {
+        if (qgetenv("GSETTINGS_BACKEND") != "keyfile")
+            QSKIP("run inside scripts/with-test-session, which keeps the desktop proxy setting private");
+        QTemporaryDir config;
+        const QByteArray savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
         const auto repair = StartupRepair::create();
-        QVERIFY(repair->scriptPath().endsWith(QStringLiteral("/autostart/norvel-proxy-off.desktop")));
-        const QByteArray content = repair->content();
-        QVERIFY(content.startsWith("[Desktop Entry]\n"));
-        QVERIFY(content.contains("gsettings set org.gnome.system.proxy mode none"));
-        QVERIFY(content.contains("--key ProxyType 0"));
+        qputenv("XDG_CONFIG_HOME", savedConfigHome);
+        QCOMPARE(repair->scriptPath(), config.filePath(QStringLiteral("autostart/norvel-proxy-off.desktop")));
+        QVERIFY(!repair->exists());
+        const PlatformResult written = repair->write();
+        QVERIFY2(written.ok, qPrintable(written.error));
+        QVERIFY(repair->exists());
+        QFile entry(repair->scriptPath());
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        const QByteArray content = entry.readAll();
+        QCOMPARE(content, repair->content());
+
+        const QStringList mode{QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode")};
+        QCOMPARE(QProcess::execute(QStringLiteral("gsettings"), QStringList{QStringLiteral("set")} + mode +
+                                                                    QStringList{QStringLiteral("manual")}),
+                 0);
+        const QByteArray exec = content.mid(content.indexOf("\nExec=") + 6).split('\n').first();
+        QProcess login;
+        login.start(QStringLiteral("sh"), {QStringLiteral("-c"), QString::fromUtf8(exec)});
+        QVERIFY(login.waitForFinished());
+        QProcess get;
+        get.start(QStringLiteral("gsettings"), QStringList{QStringLiteral("get")} + mode);
+        QVERIFY(get.waitForFinished());
+        QCOMPARE(get.readAllStandardOutput().trimmed(), QByteArray("'none'"));
     }
 
     void hostChannelWithoutReceiverLogsAndCompletes() {

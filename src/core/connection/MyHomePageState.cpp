@@ -14,6 +14,7 @@
 #include "CoreProcess.h"
 #include "PlatformServices.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace {
@@ -38,7 +39,15 @@ void dismissLoading() {
 MyHomePageState::MyHomePageState(PlatformServices &platform, QObject *parent)
     : QObject(parent), m_platform(platform) {}
 
-MyHomePageState::~MyHomePageState() = default;
+MyHomePageState::~MyHomePageState() {
+    // Leaving the home screen (logout) stops neither the core nor the proxy: the core keeps running, and
+    // its output keeps being logged, until the next connect or the window's clean-up ends it by name.
+    if (m_ssProcess && m_ssProcess->parent() == this && m_ssProcess->isRunning()) {
+        m_ssProcess->disconnect(this);
+        m_ssProcess->setParent(QCoreApplication::instance());
+        connect(m_ssProcess, &CoreProcess::exited, m_ssProcess, &QObject::deleteLater);
+    }
+}
 
 void MyHomePageState::setV2rayType(int mode) {
     if (mode == m_v2rayType)
@@ -177,6 +186,9 @@ void MyHomePageState::setSystemProxy(int attempt) {
                                         return;
                                     }
                                     if (!result.ok) {
+                                        // A setter may fail after writing part of the setting (one
+                                        // desktop of two, the LAN but not a dial-up entry).
+                                        clearProxyInBackground();
                                         failConnecting(kProxySetFailedToast, result.error);
                                         return;
                                     }

@@ -16,8 +16,9 @@ void FakeSystemProxy::clear(QObject *context, Done done) {
 
 void FakeSystemProxy::answer(QObject *context, Done done, PlatformResult result, bool enabledAfter) {
     const QPointer<QObject> guard(context);
-    auto deliver = [this, guard, done, result, enabledAfter]() {
-        if (result.ok)
+    const bool partial = enabledAfter && failedSetEnables;
+    auto deliver = [this, guard, done, result, enabledAfter, partial]() {
+        if (result.ok || partial)
             enabled = enabledAfter;
         if (guard && done)
             done(result);

@@ -18,6 +18,8 @@ public:
     PlatformResult setResult = PlatformResult::success();
     PlatformResult clearResult = PlatformResult::success();
     bool holdAnswers = false;
+    // A failed set that still switched the proxy on, as a setter that fails part way does.
+    bool failedSetEnables = false;
     // What the system would show now: true after a successful set until a successful clear.
     bool enabled = false;
 

@@ -14,9 +14,10 @@ constexpr DWORD kRasBufferTooSmall = 603;
 
 std::wstring systemMessage(DWORD code) {
     wchar_t *buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        GetModuleHandleW(L"wininet.dll"), code, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        GetModuleHandleW(L"wininet.dll"), code, 0,
+                                        reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
     std::wstring text = L"error " + std::to_wstring(code);
     if (length > 0 && buffer != nullptr) {
         text += L": ";
