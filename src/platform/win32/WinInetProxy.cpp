@@ -5,6 +5,7 @@
 #include <ras.h>
 #include <wininet.h>
 
+#include <map>
 #include <vector>
 
 namespace {
@@ -55,6 +56,37 @@ bool rasEntryNames(std::vector<std::wstring> &names, std::wstring &error) {
     return true;
 }
 
+// The automatic settings ("Automatically detect settings", a setup script) of a connection.
+constexpr DWORD kAutomaticFlags = PROXY_TYPE_AUTO_DETECT | PROXY_TYPE_AUTO_PROXY_URL;
+
+// The automatic settings that enable() switched off, per connection, so that disable() puts back what the
+// user had instead of leaving them off for good.
+std::map<std::wstring, DWORD> &switchedOffAutomatic() {
+    static std::map<std::wstring, DWORD> saved;
+    return saved;
+}
+
+// `connection` empty means the LAN settings.
+bool queryFlags(const std::wstring &connection, DWORD &flags, std::wstring &error) {
+    std::vector<wchar_t> connectionText(connection.begin(), connection.end());
+    connectionText.push_back(L'\0');
+    INTERNET_PER_CONN_OPTIONW option = {};
+    option.dwOption = INTERNET_PER_CONN_FLAGS;
+    INTERNET_PER_CONN_OPTION_LISTW list = {};
+    list.dwSize = sizeof(list);
+    list.pszConnection = connection.empty() ? nullptr : connectionText.data();
+    list.dwOptionCount = 1;
+    list.pOptions = &option;
+    DWORD size = sizeof(list);
+    if (!InternetQueryOptionW(nullptr, INTERNET_OPTION_PER_CONNECTION_OPTION, &list, &size)) {
+        error = L"InternetQueryOption(" + (connection.empty() ? std::wstring(L"LAN") : connection) +
+                L") failed: " + systemMessage(GetLastError());
+        return false;
+    }
+    flags = option.Value.dwValue;
+    return true;
+}
+
 // `connection` empty means the LAN settings.
 bool applyTo(const std::wstring &connection, DWORD flags, const std::wstring &server,
              const std::wstring &bypass, std::wstring &error) {
@@ -92,14 +124,29 @@ bool applyTo(const std::wstring &connection, DWORD flags, const std::wstring &se
     return true;
 }
 
-bool applyEverywhere(DWORD flags, const std::wstring &server, const std::wstring &bypass,
+bool applyEverywhere(bool proxyOn, const std::wstring &server, const std::wstring &bypass,
                      std::wstring &error) {
     std::vector<std::wstring> connections{std::wstring()};
     if (!rasEntryNames(connections, error))
         return false;
+    auto &saved = switchedOffAutomatic();
     for (const auto &connection : connections) {
+        DWORD current = 0;
+        if (!queryFlags(connection, current, error))
+            return false;
+        DWORD flags = PROXY_TYPE_DIRECT;
+        if (proxyOn) {
+            // Automatic detection would take precedence over the core; it is off while connected.
+            saved.emplace(connection, current & kAutomaticFlags);
+            flags |= PROXY_TYPE_PROXY;
+        } else {
+            const auto it = saved.find(connection);
+            flags |= it != saved.end() ? it->second : (current & kAutomaticFlags);
+        }
         if (!applyTo(connection, flags, server, bypass, error))
             return false;
+        if (!proxyOn)
+            saved.erase(connection);
     }
     // Running programs read the settings again only after these two notifications.
     if (!InternetSetOptionW(nullptr, INTERNET_OPTION_SETTINGS_CHANGED, nullptr, 0)) {
@@ -118,11 +165,11 @@ bool applyEverywhere(DWORD flags, const std::wstring &server, const std::wstring
 namespace WinInetProxy {
 
 bool enable(const std::wstring &server, const std::wstring &bypass, std::wstring &error) {
-    return applyEverywhere(PROXY_TYPE_DIRECT | PROXY_TYPE_PROXY, server, bypass, error);
+    return applyEverywhere(true, server, bypass, error);
 }
 
 bool disable(std::wstring &error) {
-    return applyEverywhere(PROXY_TYPE_DIRECT, std::wstring(), std::wstring(), error);
+    return applyEverywhere(false, std::wstring(), std::wstring(), error);
 }
 
 } // namespace WinInetProxy

@@ -12,7 +12,8 @@ namespace WinInetProxy {
 // fills `error`.
 bool enable(const std::wstring &server, const std::wstring &bypass, std::wstring &error);
 
-// Switches the proxy off for the LAN connection and every dial-up/VPN entry.
+// Switches the proxy off for the LAN connection and every dial-up/VPN entry. Automatic detection and a
+// setup script that enable() switched off in this run are switched on again; others stay as they are.
 bool disable(std::wstring &error);
 
 } // namespace WinInetProxy
