@@ -38,6 +38,7 @@ private slots:
         QTest::newRow("Enter") << u"enter"_s << true;
         QTest::newRow("取消") << u"cancel"_s << false;
         QTest::newRow("Escape") << u"escape"_s << false;
+        QTest::newRow("Enter on focused 取消") << u"enter on cancel"_s << false;
     }
     void confirmRunsOnlyOnConfirmAndAfterClose() {
         QFETCH(QString, how);
@@ -52,13 +53,15 @@ private slots:
         QCOMPARE(dialog->findChild<QLabel *>(u"dialogTitle"_s)->text(), u"提示"_s);
         QCOMPARE(dialog->cancelButton()->text(), u"取消"_s);
         QCOMPARE(dialog->confirmButton()->text(), u"确定"_s);
+        if (how == u"enter on cancel"_s)
+            dialog->cancelButton()->setFocus();
         if (how == u"confirm"_s)
             dialog->confirmButton()->click();
         else if (how == u"cancel"_s)
             dialog->cancelButton()->click();
         else
             QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog.data(),
-                            how == u"enter"_s ? Qt::Key_Return : Qt::Key_Escape);
+                            how == u"escape"_s ? Qt::Key_Escape : Qt::Key_Return);
         QTRY_VERIFY(dialog.isNull());
         QCOMPARE(ran, runs ? 1 : 0);
         if (runs)
