@@ -48,6 +48,7 @@ private slots:
     }
 
     void cleanup() {
+        Motion::setTimeScale(0);
         UserFeedback::install(nullptr);
         window.reset();
     }
@@ -157,15 +158,27 @@ private slots:
         app->overlay()->dismiss();
     }
 
+    void confirmIsDroppedWhenTheScreenGoes_data() {
+        QTest::addColumn<bool>("pressed");
+        QTest::newRow("while open") << false;
+        QTest::newRow("after 确定, during the close") << true;
+    }
     void confirmIsDroppedWhenTheScreenGoes() {
+        QFETCH(bool, pressed);
         AppFeedback feedback(app);
         auto *screen = new QWidget;
         app->navigator()->push(screen);
         bool ran = false;
+        Motion::setTimeScale(1); // the close animation must still be running when the screen goes
         feedback.confirm(screen, u"确认退出吗？"_s, [&ran] { ran = true; });
-        QTRY_VERIFY(window->findChild<MessageDialog *>());
+        QPointer<MessageDialog> dialog = window->findChild<MessageDialog *>();
+        QVERIFY(dialog);
+        if (pressed) {
+            dialog->confirmButton()->click();
+            QVERIFY(dialog->isVisible());
+        }
         delete screen;
-        QTRY_VERIFY(!window->findChild<MessageDialog *>());
+        QTRY_VERIFY(dialog.isNull());
         QVERIFY(!ran);
     }
 };
