@@ -94,6 +94,8 @@ MessageDialog::MessageDialog(QWidget *over, Options options)
     column->addLayout(buttons);
 
     connect(this, &QDialog::finished, this, [this](int result) {
+        if (callerGone())
+            return;
         auto action = result == Accepted ? m_options.onConfirm : m_options.onCancel;
         if (action)
             action();
@@ -101,6 +103,8 @@ MessageDialog::MessageDialog(QWidget *over, Options options)
 }
 
 void MessageDialog::confirmPressed() {
+    if (callerGone())
+        return;
     if (m_options.onConfirmPressed)
         m_options.onConfirmPressed(*this);
     else
