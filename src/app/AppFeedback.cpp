@@ -39,14 +39,16 @@ void AppFeedback::showError(const QString &text) {
 void AppFeedback::confirm(QObject *screen, const QString &message, std::function<void()> onConfirm) {
     if (!m_app || !screen)
         return;
-    auto *widget = qobject_cast<QWidget *>(screen);
+    // A screen widget is watched by the dialog itself; any other object is watched here.
+    if (auto *widget = qobject_cast<QWidget *>(screen)) {
+        MessageDialog::confirm(widget, message, std::move(onConfirm));
+        return;
+    }
     QPointer<QObject> guard(screen);
-    MessageDialog *dialog = MessageDialog::confirm(widget ? widget : m_app.data(), message,
-                                                   [guard, onConfirm = std::move(onConfirm)] {
-                                                       if (guard && onConfirm)
-                                                           onConfirm();
-                                                   });
-    // A question about a screen that is gone has nobody left to answer it.
+    MessageDialog *dialog = MessageDialog::confirm(m_app, message, [guard, onConfirm = std::move(onConfirm)] {
+        if (guard && onConfirm)
+            onConfirm();
+    });
     QObject::connect(screen, &QObject::destroyed, dialog, &QDialog::reject);
 }
 

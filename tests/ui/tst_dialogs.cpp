@@ -29,7 +29,10 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
-    void cleanup() { window.reset(); }
+    void cleanup() {
+        Motion::setTimeScale(0);
+        window.reset();
+    }
 
     void confirmRunsOnlyOnConfirmAndAfterClose_data() {
         QTest::addColumn<QString>("how");
@@ -38,6 +41,7 @@ private slots:
         QTest::newRow("Enter") << u"enter"_s << true;
         QTest::newRow("取消") << u"cancel"_s << false;
         QTest::newRow("Escape") << u"escape"_s << false;
+        QTest::newRow("Enter on focused 取消") << u"enter on cancel"_s << false;
     }
     void confirmRunsOnlyOnConfirmAndAfterClose() {
         QFETCH(QString, how);
@@ -52,13 +56,15 @@ private slots:
         QCOMPARE(dialog->findChild<QLabel *>(u"dialogTitle"_s)->text(), u"提示"_s);
         QCOMPARE(dialog->cancelButton()->text(), u"取消"_s);
         QCOMPARE(dialog->confirmButton()->text(), u"确定"_s);
+        if (how == u"enter on cancel"_s)
+            dialog->cancelButton()->setFocus();
         if (how == u"confirm"_s)
             dialog->confirmButton()->click();
         else if (how == u"cancel"_s)
             dialog->cancelButton()->click();
         else
             QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog.data(),
-                            how == u"enter"_s ? Qt::Key_Return : Qt::Key_Escape);
+                            how == u"escape"_s ? Qt::Key_Escape : Qt::Key_Return);
         QTRY_VERIFY(dialog.isNull());
         QCOMPARE(ran, runs ? 1 : 0);
         if (runs)
@@ -95,6 +101,48 @@ private slots:
         ModalLayer::presetNextAnswer(QDialog::Accepted);
         MessageDialog::confirm(window.get(), u"确认退出登录账号吗？"_s, [&ran] { ran = true; });
         QTRY_VERIFY(ran);
+    }
+
+    // A layer opened over a screen closes when the screen goes, and runs none of the caller's actions, even
+    // when its button was pressed and the screen goes while it is still closing.
+    void layerOfAGoneScreenRunsNothing_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("pressed");
+        for (const QString &kind : {u"notice"_s, u"question"_s, u"action sheet"_s}) {
+            QTest::addRow("%s, while open", qPrintable(kind)) << kind << false;
+            QTest::addRow("%s, after a press", qPrintable(kind)) << kind << true;
+        }
+    }
+    void layerOfAGoneScreenRunsNothing() {
+        QFETCH(QString, kind);
+        QFETCH(bool, pressed);
+        auto *screen = new QWidget(window.get());
+        int ran = 0;
+        Motion::setTimeScale(1);
+        QPointer<ModalLayer> layer;
+        QPushButton *button = nullptr;
+        if (kind == u"action sheet"_s) {
+            layer = ActionSheet::open(screen, u"请选择"_s, {u"保存二维码"_s}, [&ran](int) { ++ran; });
+            button = layer->findChild<QPushButton *>(u"actionSheetItem0"_s);
+        } else {
+            MessageDialog::Options o;
+            o.title = u"登录信息已过期"_s;
+            o.confirmText = u"确定"_s;
+            if (kind == u"question"_s)
+                o.cancelText = u"取消"_s;
+            o.onConfirm = [&ran] { ++ran; };
+            o.onCancel = [&ran] { ++ran; };
+            auto *dialog = MessageDialog::open(screen, o);
+            layer = dialog;
+            button = dialog->confirmButton();
+        }
+        if (pressed) {
+            button->click();
+            QVERIFY(layer->isVisible()); // still closing
+        }
+        delete screen;
+        QTRY_VERIFY(layer.isNull());
+        QCOMPARE(ran, 0);
     }
 
     void actionSheetReportsThePosition_data() {

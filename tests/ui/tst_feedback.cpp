@@ -1,4 +1,5 @@
 #include "AppFeedback.h"
+#include "BottomSheet.h"
 #include "LoadingOverlay.h"
 #include "MessageDialog.h"
 #include "Motion.h"
@@ -7,6 +8,7 @@
 #include "api/BaseResponse.h"
 #include "common/AppCommon.h"
 
+#include <QFrame>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -48,6 +50,7 @@ private slots:
     }
 
     void cleanup() {
+        Motion::setTimeScale(0);
         UserFeedback::install(nullptr);
         window.reset();
     }
@@ -88,6 +91,11 @@ private slots:
     }
     void toastsDifferAndDismissHidesThem() {
         QFETCH(int, kind);
+        auto *screen = new QWidget;
+        auto *button = new QPushButton(u"选择"_s, screen);
+        button->setGeometry(10, 10, 100, 40);
+        app->navigator()->push(screen);
+        QSignalSpy clicks(button, &QPushButton::clicked);
         LoadingOverlay *overlay = app->overlay();
         Motion::setTimeScale(1);
         overlay->showLoading(u"正在创建订单..."_s);
@@ -100,9 +108,48 @@ private slots:
         Motion::setTimeScale(0);
         QCOMPARE(int(overlay->kind()), kind); // the toast replaces the loading indicator
         QVERIFY(overlay->isVisible());
-        QVERIFY(overlay->testAttribute(Qt::WA_TransparentForMouseEvents)); // a toast does not block
+        // A toast does not block: its window holds only the bubble, and input reaches the screen again.
+        const QPoint buttonCentre = button->mapToGlobal(button->rect().center());
+        QVERIFY(!overlay->geometry().contains(buttonCentre));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicks.count(), 1);
         overlay->dismiss();
         QVERIFY(!overlay->isVisible());
+    }
+
+    // Dialogs and sheets are windows over the main window; the overlay must still be seen above them, and
+    // loading must keep them from taking input. The offscreen platform cannot raise a window and stacks
+    // them in the order they first appear, so the overlay first appears here with the sheet already open.
+    void overlayIsAboveAnOpenSheet() {
+        auto *content = new QWidget;
+        auto *buy = new QPushButton(u"立即购买"_s, content);
+        auto *column = new QVBoxLayout(content);
+        column->addWidget(buy);
+        QPointer<BottomSheet> sheet = BottomSheet::open(app->navigator()->top(), content, 440);
+        QTRY_COMPARE(sheet->progress(), 1.0);
+        const QRect panel = sheet->panel()->geometry().translated(sheet->geometry().topLeft());
+        LoadingOverlay *overlay = app->overlay();
+
+        overlay->showError(u"连接服务器超时"_s);
+        const QPoint bubbleCentre = overlay->geometry().center();
+        QVERIFY(panel.contains(bubbleCentre));
+        QVERIFY(overlay->isVisible());
+        QCOMPARE(QApplication::topLevelAt(bubbleCentre), overlay);
+
+        QSignalSpy clicks(buy, &QPushButton::clicked);
+        overlay->showLoading(u"正在创建订单..."_s);
+        const QPoint buyCentre = buy->mapToGlobal(buy->rect().center());
+        QCOMPARE(QApplication::topLevelAt(buyCentre), overlay);
+        QTest::mouseClick(buy, Qt::LeftButton);
+        buy->setFocus();
+        QTest::keyClick(buy, Qt::Key_Space);
+        QTest::keyClick(sheet.data(), Qt::Key_Escape);
+        QCOMPARE(clicks.count(), 0);
+        QVERIFY(sheet && !sheet->isHidden()); // Escape did not close it either
+
+        overlay->dismiss();
+        QTest::mouseClick(buy, Qt::LeftButton);
+        QCOMPARE(clicks.count(), 1);
     }
 
     void toastHidesByItself() {
@@ -157,15 +204,27 @@ private slots:
         app->overlay()->dismiss();
     }
 
+    void confirmIsDroppedWhenTheScreenGoes_data() {
+        QTest::addColumn<bool>("pressed");
+        QTest::newRow("while open") << false;
+        QTest::newRow("after 确定, during the close") << true;
+    }
     void confirmIsDroppedWhenTheScreenGoes() {
+        QFETCH(bool, pressed);
         AppFeedback feedback(app);
         auto *screen = new QWidget;
         app->navigator()->push(screen);
         bool ran = false;
+        Motion::setTimeScale(1); // the close animation must still be running when the screen goes
         feedback.confirm(screen, u"确认退出吗？"_s, [&ran] { ran = true; });
-        QTRY_VERIFY(window->findChild<MessageDialog *>());
+        QPointer<MessageDialog> dialog = window->findChild<MessageDialog *>();
+        QVERIFY(dialog);
+        if (pressed) {
+            dialog->confirmButton()->click();
+            QVERIFY(dialog->isVisible());
+        }
         delete screen;
-        QTRY_VERIFY(!window->findChild<MessageDialog *>());
+        QTRY_VERIFY(dialog.isNull());
         QVERIFY(!ran);
     }
 };

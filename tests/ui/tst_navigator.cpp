@@ -57,12 +57,17 @@ private slots:
         QTest::keyClick(app->navigator(), Qt::Key_Escape);
         QCOMPARE(app->navigator()->top(), home); // an ordinary screen goes back
 
+        // Home alone would stay anyway as the last screen: put one under it so that only home's own
+        // guard can refuse.
+        app->navigator()->push(new QWidget);
+        app->navigator()->push(home);
+        const QList<QWidget *> stack = app->navigator()->screens();
         QTest::keyClick(app->navigator(), Qt::Key_Escape);
         QTest::keyClick(app->navigator(), Qt::Key_Back);
         QTest::mouseClick(home, Qt::BackButton);
         QVERIFY(!app->navigator()->requestBack());
+        QCOMPARE(app->navigator()->screens(), stack);
         QCOMPARE(app->navigator()->top(), home);
-        QCOMPARE(app->navigator()->depth(), 1);
     }
 
     void eachOpenBuildsAFreshScreen() {

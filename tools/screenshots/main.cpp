@@ -49,6 +49,11 @@ void save(const QString &name, QWidget *window) {
         if (layer->isVisible())
             painter.drawPixmap(0, 0, layer->grab());
     }
+    // The loading overlay and the toasts are a window above all of them.
+    for (auto *overlay : window->findChildren<LoadingOverlay *>()) {
+        if (overlay->isVisible())
+            painter.drawPixmap(window->mapFromGlobal(overlay->mapToGlobal(QPoint(0, 0))), overlay->grab());
+    }
     painter.end();
     const QString path = g_dir + u'/' + name + u".png"_s;
     if (!shot.save(path)) {
@@ -139,6 +144,8 @@ int main(int argc, char **argv) {
         root->navigator()->push(sampleScreen(u"首页"_s));
         root->overlay()->showLoading(u"正在检查版本信息..."_s);
         save(u"overlay-loading"_s, window);
+        // At time scale 0 a toast would hide before it is shot; this keeps it up for the shot.
+        Motion::setTimeScale(0.2);
         root->overlay()->showInfo(u"请先关闭加速后切换模式"_s);
         save(u"toast-info"_s, window);
         root->overlay()->showSuccess(u"已为您切换至【香港 01】加速节点"_s);
@@ -146,6 +153,7 @@ int main(int argc, char **argv) {
         root->overlay()->showError(u"连接服务器超时"_s);
         save(u"toast-error"_s, window);
         root->overlay()->dismiss();
+        Motion::setTimeScale(0);
 
         MessageDialog::confirm(root, u"确认退出登录账号吗？"_s, [] {});
         save(u"dialog-confirm"_s, window);
@@ -182,6 +190,13 @@ int main(int argc, char **argv) {
         sheetColumn->addStretch();
         BottomSheet::open(root, sheetContent, Style::kPackageSheetHeight);
         save(u"bottom-sheet"_s, window);
+        Motion::setTimeScale(0.2);
+        root->overlay()->showError(u"连接服务器超时"_s);
+        save(u"bottom-sheet-toast-error"_s, window);
+        Motion::setTimeScale(0);
+        root->overlay()->showLoading(u"正在创建订单..."_s);
+        save(u"bottom-sheet-loading"_s, window);
+        root->overlay()->dismiss();
         closeLayers(window);
         delete window;
     }

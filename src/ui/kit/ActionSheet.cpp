@@ -68,7 +68,7 @@ ActionSheet::ActionSheet(QWidget *over, const QString &title, const QStringList 
     column->addWidget(cancel);
 
     connect(this, &QDialog::finished, this, [this](int result) {
-        if (result == Accepted && m_chosen >= 0 && m_onChosen)
+        if (result == Accepted && m_chosen >= 0 && m_onChosen && !callerGone())
             m_onChosen(m_chosen);
     });
 }

@@ -6,20 +6,47 @@
 #include "Style.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 using namespace Qt::StringLiterals;
 
-LoadingOverlay::LoadingOverlay(QWidget *host) : QWidget(host), m_host(host) {
+namespace {
+constexpr Qt::WindowFlags kWindowFlags =
+    Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint | Qt::WindowDoesNotAcceptFocus;
+
+// Input that would act on a widget; releases pass, so that nothing pressed before the load stays down.
+bool isAction(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+    case QEvent::InputMethod:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+LoadingOverlay::LoadingOverlay(QWidget *host) : QWidget(host->window(), kWindowFlags), m_host(host) {
     setObjectName(u"loadingOverlay"_s);
     setAccessibleDescription(u"状态提示"_s);
-    setFocusPolicy(Qt::StrongFocus);
-    setGeometry(host->rect());
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
     host->installEventFilter(this);
+    connect(host, &QObject::destroyed, this, &QObject::deleteLater);
+    attachToWindow();
     hide();
 
     m_fade.setStartValue(0.0);
@@ -36,7 +63,12 @@ LoadingOverlay::LoadingOverlay(QWidget *host) : QWidget(host), m_host(host) {
     connect(&m_toastTimer, &QTimer::timeout, this, &LoadingOverlay::dismiss);
 }
 
+LoadingOverlay::~LoadingOverlay() {
+    setBlocking(false);
+}
+
 LoadingOverlay *LoadingOverlay::of(const QWidget *widget) {
+    // The overlay is a child of the host's window, which is also the parent of every dialog and sheet.
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
         if (auto *overlay = w->findChild<LoadingOverlay *>(QString(), Qt::FindDirectChildrenOnly))
             return overlay;
@@ -45,23 +77,15 @@ LoadingOverlay *LoadingOverlay::of(const QWidget *widget) {
 }
 
 void LoadingOverlay::showLoading(const QString &text) {
-    if (!isLoading()) {
-        QWidget *focus = QApplication::focusWidget();
-        m_focusBefore = (focus && focus != this) ? focus : nullptr;
-    }
     present(Kind::Loading, text);
-    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    setBlocking(true);
     m_spin.start();
-    setFocus(Qt::OtherFocusReason);
 }
 
 void LoadingOverlay::showToast(Kind kind, const QString &text) {
-    const bool wasLoading = isLoading();
     present(kind, text);
-    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    setBlocking(false);
     m_spin.stop();
-    if (wasLoading && m_focusBefore)
-        m_focusBefore->setFocus(Qt::OtherFocusReason);
     m_toastTimer.start(Motion::duration(Style::kToastMs));
 }
 
@@ -71,9 +95,11 @@ void LoadingOverlay::present(Kind kind, const QString &text) {
     m_text = text;
     m_toastTimer.stop();
     setAccessibleName(text);
-    setGeometry(m_host->rect());
-    raise();
-    show();
+    followWindow();
+    if (m_window && m_window->isVisible()) {
+        show();
+        raise(); // over any dialog or sheet opened since
+    }
     if (!wasShown) {
         m_fade.stop();
         m_fade.setDuration(Motion::duration(Style::kIndicatorFadeMs));
@@ -86,51 +112,120 @@ void LoadingOverlay::present(Kind kind, const QString &text) {
 void LoadingOverlay::dismiss() {
     if (m_kind == Kind::None)
         return;
-    const bool wasLoading = isLoading();
     m_kind = Kind::None;
     m_text.clear();
+    setBlocking(false);
     m_toastTimer.stop();
     m_spin.stop();
     m_fade.stop();
     hide();
-    if (wasLoading && m_focusBefore)
-        m_focusBefore->setFocus(Qt::OtherFocusReason);
-    m_focusBefore = nullptr;
     emit changed();
 }
 
+void LoadingOverlay::attachToWindow() {
+    QWidget *window = m_host ? m_host->window() : nullptr;
+    if (!window || window == m_window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    if (parentWidget() != window)
+        setParent(window, kWindowFlags); // hides the overlay; it comes back with the window's next Show
+    window->installEventFilter(this);
+    for (QWidget *child : window->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() && child != this)
+            child->installEventFilter(this);
+    }
+}
+
+QRect LoadingOverlay::windowArea() const {
+    return m_window ? QRect(m_window->mapToGlobal(QPoint(0, 0)), m_window->size()) : QRect();
+}
+
+void LoadingOverlay::followWindow() {
+    const QRect area = windowArea();
+    if (m_kind == Kind::None || isLoading())
+        setGeometry(area);
+    else
+        setGeometry(bubbleRect(area.size()).toAlignedRect().translated(area.topLeft()));
+}
+
+void LoadingOverlay::setBlocking(bool on) {
+    if (on == m_blocking || !qApp)
+        return;
+    m_blocking = on;
+    // An application-wide filter, because the dialogs and sheets of the window are windows of their own.
+    if (on)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool LoadingOverlay::isOfWindow(const QObject *receiver, const QEvent *event) const {
+    if (event->type() == QEvent::Shortcut && receiver && !receiver->isWidgetType())
+        receiver = receiver->parent(); // the shortcut's owner
+    if (!m_window || !receiver || !receiver->isWidgetType())
+        return false;
+    for (const QWidget *w = static_cast<const QWidget *>(receiver)->window(); w;
+         w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        if (w == m_window)
+            return true;
+    }
+    return false;
+}
+
 bool LoadingOverlay::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_host && event->type() == QEvent::Resize)
-        setGeometry(m_host->rect());
-    if (watched == m_host && event->type() == QEvent::ChildAdded && isVisible())
+    const QEvent::Type type = event->type();
+    if (m_blocking && isAction(type) && isOfWindow(watched, event)) {
+        if (type == QEvent::ShortcutOverride)
+            event->accept(); // taken as plain typing, so that no shortcut fires; the key press is dropped
+        return true;
+    }
+    if (watched == m_host && type == QEvent::ParentChange) {
+        attachToWindow();
+    } else if (watched == m_window) {
+        switch (type) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            followWindow();
+            break;
+        case QEvent::Show:
+            if (m_kind != Kind::None) {
+                followWindow();
+                show();
+                raise();
+            }
+            break;
+        case QEvent::Hide:
+            hide();
+            break;
+        case QEvent::ChildAdded:
+            if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child());
+                child && child != this && child->isWindow())
+                child->installEventFilter(this);
+            break;
+        default:
+            break;
+        }
+    } else if (type == QEvent::Show && watched != this && m_kind != Kind::None && watched->isWidgetType() &&
+               static_cast<QWidget *>(watched)->parentWidget() == m_window) {
+        // A dialog or sheet opened while the overlay shows: stay above it once it is on screen.
         QMetaObject::invokeMethod(this, &QWidget::raise, Qt::QueuedConnection);
+    }
     return QWidget::eventFilter(watched, event);
 }
 
-void LoadingOverlay::keyPressEvent(QKeyEvent *event) {
-    if (isLoading())
-        event->accept(); // swallowed while loading
-    else
-        QWidget::keyPressEvent(event);
-}
-
-bool LoadingOverlay::focusNextPrevChild(bool next) {
-    if (isLoading())
-        return true; // keep the focus here: nothing below may be reached while loading
-    return QWidget::focusNextPrevChild(next);
-}
-
-QRectF LoadingOverlay::bubbleRect() const {
+QRectF LoadingOverlay::bubbleRect(const QSize &area) const {
     const QFontMetrics fm(Fonts::text(Style::kBodyFontSize));
-    const int maxTextWidth = width() - 4 * Style::kIndicatorPadding;
+    const int maxTextWidth = area.width() - 4 * Style::kIndicatorPadding;
     const QRect textRect = fm.boundingRect(QRect(0, 0, qMax(maxTextWidth, 10), 10000),
                                            Qt::AlignCenter | Qt::TextWordWrap, m_text);
     const bool loading = isLoading();
     const int iconSize = loading ? Style::kIndicatorSpinnerSize : Style::kNoticeStripIconSize;
     const qreal w = qMax<qreal>(Style::kIndicatorMinWidth, textRect.width() + 2 * Style::kIndicatorPadding);
     const qreal h = iconSize + textRect.height() + 3 * Style::kIndicatorPadding * (loading ? 1.0 : 0.7);
-    const qreal x = (width() - w) / 2;
-    const qreal y = loading ? (height() - h) / 2 : height() - Style::kToastBottomMargin - h;
+    const qreal x = (area.width() - w) / 2;
+    const qreal y = loading ? (area.height() - h) / 2 : area.height() - Style::kToastBottomMargin - h;
     return {x, y, w, h};
 }
 
@@ -142,8 +237,11 @@ void LoadingOverlay::paintEvent(QPaintEvent *) {
     const qreal opacity =
         m_fade.state() == QAbstractAnimation::Running ? m_fade.currentValue().toReal() : 1.0;
     p.setOpacity(opacity);
+    // Drawn in the window's coordinates: a toast's window holds only the bubble.
+    const QRect area = windowArea();
+    p.translate(area.topLeft() - mapToGlobal(QPoint(0, 0)));
     if (isLoading())
-        p.fillRect(rect(), QColor::fromRgba(Style::kOverlayMaskColor));
+        p.fillRect(QRect(QPoint(0, 0), area.size()), QColor::fromRgba(Style::kOverlayMaskColor));
 
     QColor bubble = QColor::fromRgba(Style::kIndicatorColor);
     QString icon;
@@ -163,7 +261,7 @@ void LoadingOverlay::paintEvent(QPaintEvent *) {
     default:
         break;
     }
-    const QRectF box = bubbleRect();
+    const QRectF box = bubbleRect(area.size());
     QPainterPath path;
     path.addRoundedRect(box, Style::kIndicatorRadius, Style::kIndicatorRadius);
     p.fillPath(path, bubble);

@@ -5,17 +5,23 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-// The loading indicator and the toasts, drawn over every screen of its host. One indicator at a time: a
-// toast replaces the loading indicator and the other way round. There is no counting of overlapping
-// loads: the first dismiss() removes the indicator, whoever showed it, and also hides a toast.
+// The loading indicator and the toasts of a host's window, drawn over every screen and over every dialog
+// or sheet of that window. One indicator at a time: a toast replaces the loading indicator and the other
+// way round. There is no counting of overlapping loads: the first dismiss() removes the indicator, whoever
+// showed it, and also hides a toast.
+//
+// Dialogs and sheets are windows of their own over the main window, so the overlay is one too: a frameless
+// tool window that follows the host's window. It covers the whole window while loading and only the bubble
+// for a toast, so that a toast never takes input meant for what lies below.
 class LoadingOverlay : public QWidget {
     Q_OBJECT
 public:
     enum class Kind { None, Loading, Info, Success, Error };
 
     explicit LoadingOverlay(QWidget *host);
+    ~LoadingOverlay() override;
 
-    // While loading, the host takes no mouse or keyboard input.
+    // While loading, the host's window and its dialogs and sheets take no mouse or keyboard input.
     void showLoading(const QString &text);
     void showInfo(const QString &text) { showToast(Kind::Info, text); }
     void showSuccess(const QString &text) { showToast(Kind::Success, text); }
@@ -34,19 +40,23 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool focusNextPrevChild(bool next) override;
 
 private:
     void showToast(Kind kind, const QString &text);
     void present(Kind kind, const QString &text);
-    QRectF bubbleRect() const;
+    void attachToWindow();
+    void followWindow();
+    void setBlocking(bool on);
+    bool isOfWindow(const QObject *receiver, const QEvent *event) const;
+    QRect windowArea() const;
+    QRectF bubbleRect(const QSize &area) const;
 
-    QWidget *m_host;
+    QPointer<QWidget> m_host;
+    QPointer<QWidget> m_window;
     Kind m_kind = Kind::None;
     QString m_text;
+    bool m_blocking = false;
     QVariantAnimation m_fade;
     QVariantAnimation m_spin;
     QTimer m_toastTimer;
-    QPointer<QWidget> m_focusBefore;
 };

@@ -90,6 +90,7 @@ LoginForm::LoginForm(Texts texts, QWidget *parent) : QWidget(parent), m_texts(st
     noticeColumn->setSpacing(2);
     m_noticeTitle = new QLabel(m_notice);
     m_noticeTitle->setObjectName(u"loginNoticeTitle"_s);
+    m_noticeTitle->setAccessibleDescription(u"表单提示标题"_s);
     m_noticeTitle->setFont(Fonts::text(Style::kBodyFontSize, QFont::Bold));
     m_noticeText = new QLabel(m_notice);
     m_noticeText->setObjectName(u"loginNoticeText"_s);

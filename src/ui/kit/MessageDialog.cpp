@@ -72,7 +72,8 @@ MessageDialog::MessageDialog(QWidget *over, Options options)
     if (!m_options.cancelText.isEmpty()) {
         m_cancel = new QPushButton(m_options.cancelText, panel());
         m_cancel->setObjectName(u"dialogCancelButton"_s);
-        m_cancel->setAutoDefault(false);
+        // Enter on a focused "取消" must cancel, not fall through to the default button.
+        m_cancel->setAutoDefault(true);
         m_cancel->setStyleSheet(buttonStyle(Style::kPageGreyColor, Style::kNearBlackColor));
         connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
         buttons->addWidget(m_cancel);
@@ -93,6 +94,8 @@ MessageDialog::MessageDialog(QWidget *over, Options options)
     column->addLayout(buttons);
 
     connect(this, &QDialog::finished, this, [this](int result) {
+        if (callerGone())
+            return;
         auto action = result == Accepted ? m_options.onConfirm : m_options.onCancel;
         if (action)
             action();
@@ -100,6 +103,8 @@ MessageDialog::MessageDialog(QWidget *over, Options options)
 }
 
 void MessageDialog::confirmPressed() {
+    if (callerGone())
+        return;
     if (m_options.onConfirmPressed)
         m_options.onConfirmPressed(*this);
     else

@@ -15,7 +15,8 @@ std::optional<int> ModalLayer::s_preset;
 
 ModalLayer::ModalLayer(QWidget *over)
     : QDialog(over ? over->window() : nullptr, Qt::FramelessWindowHint | Qt::Dialog),
-      openMs(Style::kModalFadeMs), m_window(over ? over->window() : nullptr) {
+      openMs(Style::kModalFadeMs), m_over(over), m_hadOver(over != nullptr),
+      m_window(over ? over->window() : nullptr) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
@@ -24,6 +25,9 @@ ModalLayer::ModalLayer(QWidget *over)
     m_panel->setAttribute(Qt::WA_StyledBackground);
     if (m_window)
         m_window->installEventFilter(this);
+    // The layer belongs to the window, so that it covers all of it; it must still not outlive its screen.
+    if (over && over != m_window)
+        connect(over, &QObject::destroyed, this, [this] { reject(); });
     connect(&m_anim, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &v) { setProgress(v.toReal()); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QVariantAnimation>
 
 #include <optional>
@@ -10,7 +11,8 @@ class QFrame;
 // The common ground of dialogs and sheets: a frameless, window-modal layer over the whole client area of
 // the window it belongs to, with a dimmed backdrop and one panel. It opens with open() and closes with an
 // animation; finished() is emitted once the layer is hidden, so a caller's action runs after the close.
-// The layer deletes itself after closing.
+// The layer deletes itself after closing. When the widget it was opened over is destroyed, the layer closes
+// and the caller's actions are dropped: nobody is left to act on.
 class ModalLayer : public QDialog {
     Q_OBJECT
 public:
@@ -33,6 +35,9 @@ protected:
     // Carries out a preset answer.
     virtual void answer(int value);
 
+    // True once the widget the layer was opened over is gone; subclasses then run none of their callbacks.
+    bool callerGone() const { return m_hadOver && !m_over; }
+
     bool dismissOnBackdrop = false;
     int openMs;
 
@@ -45,6 +50,8 @@ private:
     void followWindow();
     void setProgress(qreal value);
 
+    QPointer<QWidget> m_over;
+    bool m_hadOver;
     QWidget *m_window;
     QFrame *m_panel;
     QVariantAnimation m_anim;
