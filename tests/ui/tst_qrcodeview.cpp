@@ -2,7 +2,7 @@
 
 #include <QtTest>
 
-#include <qrcodegen/qrcodegen.hpp>
+#include <qrcodegen.hpp>
 
 using namespace Qt::StringLiterals;
 

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <qrcodegen/qrcodegen.hpp>
+#include <qrcodegen.hpp>
 
 #include <stdexcept>
 
