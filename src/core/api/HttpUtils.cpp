@@ -219,8 +219,7 @@ BaseResponse HttpUtils::responseOf(QNetworkReply *reply, const QUrl &url) {
 }
 
 void HttpUtils::complete(const BaseResponse &response, const QPointer<QObject> &context, const Callback &cb) {
-    if (UserFeedback *feedback = UserFeedback::current())
-        feedback->dismissLoading();
+    UserFeedback::current()->dismissLoading();
     if (context && cb)
         cb(response);
 }

@@ -18,8 +18,7 @@ void AppCommon::removeStorage() {
 }
 
 void AppCommon::confirm(QObject *screen, const QString &message, std::function<void()> onConfirm) {
-    if (UserFeedback *feedback = UserFeedback::current())
-        feedback->confirm(screen, message, std::move(onConfirm));
+    UserFeedback::current()->confirm(screen, message, std::move(onConfirm));
 }
 
 void AppCommon::dealRes(const BaseResponse &response, std::function<void()> onSuccess) {
@@ -27,24 +26,21 @@ void AppCommon::dealRes(const BaseResponse &response, std::function<void()> onSu
     switch (response.statusCode) {
     case 401:
     case 440:
-        if (feedback)
-            feedback->showInfo(QStringLiteral("用户信息已过期，请重新登录！"));
+        feedback->showInfo(QStringLiteral("用户信息已过期，请重新登录！"));
         removeStorage();
         // A second expired reply must not stack another login screen on the one already shown.
-        if (feedback && !feedback->isShowingReplacedLogin())
+        if (!feedback->isShowingReplacedLogin())
             feedback->replaceWithLogin();
         break;
     case 500:
-        if (feedback)
-            feedback->showInfo(response.statusText);
+        feedback->showInfo(response.statusText);
         break;
     case 200:
         if (onSuccess)
             onSuccess();
         break;
     default:
-        if (feedback)
-            feedback->showError(response.statusText);
+        feedback->showError(response.statusText);
         break;
     }
 }

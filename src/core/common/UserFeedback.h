@@ -28,6 +28,8 @@ public:
     // True while the current screen is a login screen that replaceWithLogin() put there.
     virtual bool isShowingReplacedLogin() const = 0;
 
+    // Never null: before the user interface installs its implementation (and in tests without one),
+    // requests are silently dropped.
     static UserFeedback *current();
     // Not owned; pass nullptr before the implementation is destroyed.
     static void install(UserFeedback *feedback);

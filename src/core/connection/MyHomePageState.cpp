@@ -17,25 +17,6 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-namespace {
-void showInfo(const QString &text) {
-    if (UserFeedback *feedback = UserFeedback::current())
-        feedback->showInfo(text);
-}
-void showError(const QString &text) {
-    if (UserFeedback *feedback = UserFeedback::current())
-        feedback->showError(text);
-}
-void showLoading(const QString &text) {
-    if (UserFeedback *feedback = UserFeedback::current())
-        feedback->showLoading(text);
-}
-void dismissLoading() {
-    if (UserFeedback *feedback = UserFeedback::current())
-        feedback->dismissLoading();
-}
-} // namespace
-
 MyHomePageState::MyHomePageState(PlatformServices &platform, QObject *parent)
     : QObject(parent), m_platform(platform) {}
 
@@ -83,7 +64,7 @@ void MyHomePageState::getV2rayInfoAndOpen() {
         if (attempt != m_attempt)
             return;
         if (!lineId || lineId->isEmpty()) {
-            showInfo(kNoLineToast);
+            UserFeedback::current()->showInfo(kNoLineToast);
             finishConnecting();
             return;
         }
@@ -92,7 +73,7 @@ void MyHomePageState::getV2rayInfoAndOpen() {
 }
 
 void MyHomePageState::getV2rayConfig(const QString &lineId, int mode) {
-    showLoading(kFetchingOverlay);
+    UserFeedback::current()->showLoading(kFetchingOverlay);
     const int attempt = m_attempt;
     // HttpUtils dismisses the overlay when the call ends.
     HttpUtils::instance().get(
@@ -216,7 +197,7 @@ void MyHomePageState::onCoreExited(CoreProcess *process, int exitCode) {
     clearProxyInBackground();
     m_isConnected = false;
     emit changed();
-    showError(kConnectionEndedToast);
+    UserFeedback::current()->showError(kConnectionEndedToast);
 }
 
 // Nothing of a failed attempt stays behind: a started core is ended; the proxy was never set.
@@ -227,7 +208,7 @@ void MyHomePageState::failConnecting(const QString &toast, const QString &detail
     if (m_ssProcess && m_ssProcess->isRunning())
         m_ssProcess->kill();
     setPhase(Phase::Idle);
-    showError(toast);
+    UserFeedback::current()->showError(toast);
 }
 
 void MyHomePageState::finishConnecting() {
@@ -236,12 +217,12 @@ void MyHomePageState::finishConnecting() {
 }
 
 void MyHomePageState::closeVpn(std::function<void()> done) {
-    showLoading(kDisconnectOverlay);
+    UserFeedback::current()->showLoading(kDisconnectOverlay);
     clearProxyInBackground();
     QTimer::singleShot(m_timing.disconnectDelayMs, this, [this, done]() {
         if (m_ssProcess)
             m_ssProcess->kill();
-        dismissLoading();
+        UserFeedback::current()->dismissLoading();
         if (done)
             done();
     });
@@ -253,7 +234,7 @@ void MyHomePageState::clearProxyInBackground() {
         if (result.ok)
             return;
         DebugLog::write(QStringLiteral("❌ 错误: ") + result.error);
-        showError(kProxyClearFailedToast);
+        UserFeedback::current()->showError(kProxyClearFailedToast);
     });
 }
 

@@ -1,7 +1,7 @@
 #include "PortWaiter.h"
 
-#include <QNetworkProxy>
-#include <QTcpSocket>
+#include "api/HttpUtils.h"
+
 #include <QTimer>
 
 PortWaiter::PortWaiter(const QHostAddress &host, quint16 port, int pollMs, int giveUpMs, QObject *parent,
@@ -22,7 +22,7 @@ void PortWaiter::start() {
 void PortWaiter::probeNow() {
     if (m_finished)
         return;
-    if (m_socket) {
+    if (m_trying) {
         m_probeAgain = true;
         return;
     }
@@ -33,18 +33,13 @@ void PortWaiter::probeNow() {
 void PortWaiter::tryOnce() {
     if (m_finished)
         return;
-    m_socket = new QTcpSocket(this);
-    // The system proxy may already point at the very port being probed.
-    m_socket->setProxy(QNetworkProxy::NoProxy);
-    QTcpSocket *socket = m_socket;
-    connect(socket, &QTcpSocket::connected, this, [this, socket]() {
-        socket->abort();
-        finish(true);
-    });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket]() {
-        socket->deleteLater();
-        if (m_socket == socket)
-            m_socket = nullptr;
+    m_trying = true;
+    HttpUtils::isIPAndPortReachable(m_host.toString(), m_port, this, [this](bool accepted) {
+        m_trying = false;
+        if (accepted) {
+            finish(true);
+            return;
+        }
         if (m_deadline.hasExpired()) {
             finish(false);
             return;
@@ -56,7 +51,6 @@ void PortWaiter::tryOnce() {
         }
         m_poll.start(m_pollMs);
     });
-    socket->connectToHost(m_host, m_port);
 }
 
 void PortWaiter::finish(bool accepted) {
@@ -64,10 +58,7 @@ void PortWaiter::finish(bool accepted) {
         return;
     m_finished = true;
     m_poll.stop();
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-    }
+    // A try still under way answers nobody: its answer goes to this waiter, which is being deleted.
     deleteLater();
     if (m_done)
         m_done(accepted);

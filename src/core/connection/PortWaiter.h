@@ -7,8 +7,6 @@
 
 #include <functional>
 
-class QTcpSocket;
-
 // Tries to connect to a local port again and again until it accepts or the time is up. Deleting the
 // waiter stops it without an answer.
 class PortWaiter : public QObject {
@@ -32,7 +30,7 @@ private:
     int m_pollMs;
     int m_giveUpMs;
     QDeadlineTimer m_deadline;
-    QTcpSocket *m_socket = nullptr;
+    bool m_trying = false;
     QTimer m_poll;
     bool m_probeAgain = false;
     Done m_done;
