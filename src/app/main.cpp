@@ -5,11 +5,14 @@
 #include "PlatformServices.h"
 #include "SingleInstance.h"
 #include "Style.h"
+#include "admin/AdminPage.h"
 #include "api/Api.h"
 #include "connection/V2rayUtil.h"
+#include "home/MyHomePage.h"
+#include "lines/ServerListPage.h"
+#include "login/LoginPage.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -18,20 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// Until the home screen is registered, the client opens on an empty page in the home colours.
-QWidget *emptyHome() {
-    auto *page = new QWidget;
-    page->setObjectName(u"emptyHome"_s);
-    page->setAttribute(Qt::WA_StyledBackground);
-    page->setStyleSheet(u"#emptyHome { background: %1; }"_s.arg(QColor::fromRgba(Style::kGrayColor).name()));
-    auto *title = new QLabel(u"Norvel加速器"_s, page);
-    title->setFont(Fonts::display(Style::kTitleFontSize + 5, QFont::Bold));
-    title->setStyleSheet(u"color: %1;"_s.arg(QColor::fromRgba(Style::kYellowColor).name()));
-    auto *column = new QVBoxLayout(page);
-    column->addWidget(title, 0, Qt::AlignHCenter | Qt::AlignTop);
-    return page;
-}
-
 void prepareWindow(AppWindow &window) {
     QScreen *screen = QGuiApplication::primaryScreen();
     const QRect available =
@@ -46,9 +35,11 @@ void prepareWindow(AppWindow &window) {
     window.bringToFront();
 }
 
-void registerScreens() {
-    MyApp::setHomeFactory(&emptyHome);
-    // Screens add their routes here: "/login", "/serverList", "/admin".
+void registerScreens(PlatformServices &platform) {
+    MyApp::setHomeFactory([&platform] { return new MyHomePage(platform); });
+    MyApp::registerRoute(u"/login"_s, [&platform] { return new LoginPage(platform); });
+    MyApp::registerRoute(u"/serverList"_s, [] { return new ServerListPage; });
+    MyApp::registerRoute(u"/admin"_s, [] { return new AdminPage; });
 }
 } // namespace
 
@@ -78,7 +69,7 @@ int main(int argc, char **argv) {
         window = std::make_unique<AppWindow>();
         prepareWindow(*window);
         Api::initBaseUrl(); // not awaited: the splash screen gives it time
-        registerScreens();
+        registerScreens(*platform);
         auto *root = new MyApp(window.get());
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);

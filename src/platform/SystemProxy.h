@@ -9,11 +9,21 @@
 
 class QObject;
 
-// The current user's system proxy setting. Both operations are asynchronous; `done` reports whether the
+// What the system proxy points at now, as far as it can be read.
+struct SystemProxyState {
+    // False when the setting could not be read; the other fields are then meaningless.
+    bool known = false;
+    bool enabled = false;
+    QString host;
+    quint16 port = 0;
+};
+
+// The current user's system proxy setting. The operations are asynchronous; `done` reports whether the
 // setting was really changed and never runs once `context` is destroyed.
 class SystemProxy {
 public:
     using Done = std::function<void(const PlatformResult &result)>;
+    using StateDone = std::function<void(const SystemProxyState &state)>;
 
     virtual ~SystemProxy() = default;
 
@@ -21,6 +31,8 @@ public:
     virtual void set(const QString &host, quint16 port, QObject *context, Done done) = 0;
     // Switches the system proxy off.
     virtual void clear(QObject *context, Done done) = 0;
+    // Reads the current HTTP proxy setting. The default answers "unknown" on the next turn.
+    virtual void current(QObject *context, StateDone done);
 
     // The implementation of the operating system the client was built for.
     static std::unique_ptr<SystemProxy> create();

@@ -13,6 +13,7 @@
 #include "Navigator.h"
 #include "NetworkImage.h"
 #include "QrCodeView.h"
+#include "Shots.h"
 #include "SideMenu.h"
 #include "Style.h"
 
@@ -30,46 +31,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QString g_dir;
-int g_failures = 0;
-
-void settle() {
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(5);
-    }
-}
-
-void save(const QString &name, QWidget *window) {
-    settle();
-    QPixmap shot = window->grab();
-    // Dialogs and sheets are windows of their own over the main window: paint them on top.
-    QPainter painter(&shot);
-    for (auto *layer : window->findChildren<ModalLayer *>()) {
-        if (layer->isVisible())
-            painter.drawPixmap(0, 0, layer->grab());
-    }
-    // The loading overlay and the toasts are a window above all of them.
-    for (auto *overlay : window->findChildren<LoadingOverlay *>()) {
-        if (overlay->isVisible())
-            painter.drawPixmap(window->mapFromGlobal(overlay->mapToGlobal(QPoint(0, 0))), overlay->grab());
-    }
-    painter.end();
-    const QString path = g_dir + u'/' + name + u".png"_s;
-    if (!shot.save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        ++g_failures;
-    } else {
-        std::printf("%s\n", qPrintable(path));
-    }
-}
-
-void closeLayers(QWidget *window) {
-    for (auto *layer : window->findChildren<ModalLayer *>())
-        layer->reject();
-    settle();
-}
-
 // A screen of the home colours with some content, to show what overlays cover.
 QWidget *sampleScreen(const QString &title) {
     auto *page = new QWidget;
@@ -116,14 +77,6 @@ LoginForm::Texts loginTexts() {
     return t;
 }
 
-AppWindow *newWindow() {
-    auto *window = new AppWindow;
-    window->resize(Style::kWindowWidth, Style::kWindowHeight);
-    auto *layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    window->show();
-    return window;
-}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -131,41 +84,40 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(u"Norvel加速器"_s);
     Fonts::load();
     Motion::setTimeScale(0);
-    g_dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"build/dev/screenshots"_s;
-    QDir().mkpath(g_dir);
+    Shots::setDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"build/dev/screenshots"_s);
 
     {
         // The root as the user first sees it.
-        AppWindow *window = newWindow();
+        AppWindow *window = Shots::newWindow();
         auto *root = new MyApp(window, 60 * 1000);
         window->layout()->addWidget(root);
-        save(u"splash"_s, window);
+        Shots::save(u"splash"_s, window);
 
         root->navigator()->push(sampleScreen(u"首页"_s));
         root->overlay()->showLoading(u"正在检查版本信息..."_s);
-        save(u"overlay-loading"_s, window);
+        Shots::save(u"overlay-loading"_s, window);
         // At time scale 0 a toast would hide before it is shot; this keeps it up for the shot.
         Motion::setTimeScale(0.2);
         root->overlay()->showInfo(u"请先关闭加速后切换模式"_s);
-        save(u"toast-info"_s, window);
+        Shots::save(u"toast-info"_s, window);
         root->overlay()->showSuccess(u"已为您切换至【香港 01】加速节点"_s);
-        save(u"toast-success"_s, window);
+        Shots::save(u"toast-success"_s, window);
         root->overlay()->showError(u"连接服务器超时"_s);
-        save(u"toast-error"_s, window);
+        Shots::save(u"toast-error"_s, window);
         root->overlay()->dismiss();
         Motion::setTimeScale(0);
 
         MessageDialog::confirm(root, u"确认退出登录账号吗？"_s, [] {});
-        save(u"dialog-confirm"_s, window);
-        closeLayers(window);
+        Shots::save(u"dialog-confirm"_s, window);
+        Shots::closeLayers(window);
         MessageDialog::notice(root, u":/assets/imgs/dialog/error.png"_s, u"登录信息已过期"_s, QString(),
                               u"确定"_s);
-        save(u"dialog-notice"_s, window);
-        closeLayers(window);
+        Shots::save(u"dialog-notice"_s, window);
+        Shots::closeLayers(window);
         MessageDialog::notice(root, QString(), u"未支付订单提醒"_s,
                               u"您有未支付的订单，请稍后再试或将其取消。"_s, u"查看"_s);
-        save(u"dialog-notice-text"_s, window);
-        closeLayers(window);
+        Shots::save(u"dialog-notice-text"_s, window);
+        Shots::closeLayers(window);
         MessageDialog::Options repair;
         repair.iconPath = u":/assets/imgs/dialog/warning.png"_s;
         repair.title = u"IE代理配置"_s;
@@ -175,12 +127,12 @@ int main(int argc, char **argv) {
         repair.cancelText = u"取消"_s;
         repair.confirmText = u"配置"_s;
         MessageDialog::open(root, repair);
-        save(u"dialog-warning"_s, window);
-        closeLayers(window);
+        Shots::save(u"dialog-warning"_s, window);
+        Shots::closeLayers(window);
 
         ActionSheet::open(root, u"请选择加速类型"_s, {u"智能代理"_s, u"全局代理"_s}, [](int) {});
-        save(u"action-sheet"_s, window);
-        closeLayers(window);
+        Shots::save(u"action-sheet"_s, window);
+        Shots::closeLayers(window);
 
         auto *sheetContent = new QWidget;
         auto *sheetColumn = new QVBoxLayout(sheetContent);
@@ -189,19 +141,19 @@ int main(int argc, char **argv) {
         sheetColumn->addWidget(sheetLabel, 0, Qt::AlignHCenter);
         sheetColumn->addStretch();
         BottomSheet::open(root, sheetContent, Style::kPackageSheetHeight);
-        save(u"bottom-sheet"_s, window);
+        Shots::save(u"bottom-sheet"_s, window);
         Motion::setTimeScale(0.2);
         root->overlay()->showError(u"连接服务器超时"_s);
-        save(u"bottom-sheet-toast-error"_s, window);
+        Shots::save(u"bottom-sheet-toast-error"_s, window);
         Motion::setTimeScale(0);
         root->overlay()->showLoading(u"正在创建订单..."_s);
-        save(u"bottom-sheet-loading"_s, window);
+        Shots::save(u"bottom-sheet-loading"_s, window);
         root->overlay()->dismiss();
-        closeLayers(window);
+        Shots::closeLayers(window);
         delete window;
     }
     {
-        AppWindow *window = newWindow();
+        AppWindow *window = Shots::newWindow();
         auto *menuPanel = new QWidget;
         auto *menuColumn = new QVBoxLayout(menuPanel);
         menuColumn->setContentsMargins(24, 80, 12, 24);
@@ -216,13 +168,13 @@ int main(int argc, char **argv) {
         auto *menu = new SideMenu(sampleScreen(u"首页"_s), menuPanel);
         menu->setBackdropColor(QColor::fromRgba(Style::kAmberColor));
         window->layout()->addWidget(menu);
-        settle();
+        Shots::settle();
         menu->open();
-        save(u"side-menu"_s, window);
+        Shots::save(u"side-menu"_s, window);
         delete window;
     }
     {
-        AppWindow *window = newWindow();
+        AppWindow *window = Shots::newWindow();
         auto *page = new QWidget;
         page->setObjectName(u"stripPage"_s);
         page->setAttribute(Qt::WA_StyledBackground);
@@ -251,11 +203,11 @@ int main(int argc, char **argv) {
         column->addLayout(row);
         column->addStretch();
         window->layout()->addWidget(page);
-        save(u"strip-qr-image"_s, window);
+        Shots::save(u"strip-qr-image"_s, window);
         delete window;
     }
     {
-        AppWindow *window = newWindow();
+        AppWindow *window = Shots::newWindow();
         auto *form = new LoginForm(loginTexts());
         form->userValidator = [](const QString &v) -> std::optional<QString> {
             if (v.size() < 3)
@@ -264,23 +216,27 @@ int main(int argc, char **argv) {
         };
         form->onLogin = [](const QString &, const QString &, LoginForm::Done done) { done(u"未知错误"_s); };
         window->layout()->addWidget(form);
-        save(u"login"_s, window);
+        Shots::save(u"login"_s, window);
         form->findChild<QLineEdit *>(u"userField"_s)->setText(u"ab"_s);
         form->findChild<QPushButton *>(u"submitButton"_s)->click();
-        save(u"login-invalid"_s, window);
+        Shots::save(u"login-invalid"_s, window);
         form->findChild<QLineEdit *>(u"userField"_s)->setText(u"user@example.com"_s);
         form->findChild<QLineEdit *>(u"passwordField"_s)->setText(u"secret1"_s);
         form->findChild<QPushButton *>(u"submitButton"_s)->click();
-        save(u"login-error"_s, window);
+        Shots::save(u"login-error"_s, window);
         form->setMode(LoginForm::Mode::Signup);
         form->findChild<QLineEdit *>(u"confirmPasswordField"_s)->setText(u"other"_s);
         form->findChild<QPushButton *>(u"submitButton"_s)->click();
-        save(u"login-signup"_s, window);
+        Shots::save(u"login-signup"_s, window);
         form->setMode(LoginForm::Mode::ConfirmCode);
-        save(u"login-code"_s, window);
+        Shots::save(u"login-code"_s, window);
         form->setMode(LoginForm::Mode::Recover);
-        save(u"login-recover"_s, window);
+        Shots::save(u"login-recover"_s, window);
         delete window;
     }
-    return g_failures == 0 ? 0 : 1;
+    Shots::homeScreens();
+    Shots::loginAndLines();
+    Shots::accountAndStore();
+    Shots::inviteAndAdmin();
+    return Shots::failures() == 0 ? 0 : 1;
 }

@@ -6,12 +6,29 @@
 
 void FakeSystemProxy::set(const QString &host, quint16 port, QObject *context, Done done) {
     calls << QStringLiteral("set %1:%2").arg(host).arg(port);
+    setHost = host;
+    setPort = port;
     answer(context, std::move(done), setResult, true);
 }
 
 void FakeSystemProxy::clear(QObject *context, Done done) {
     calls << QStringLiteral("clear");
     answer(context, std::move(done), clearResult, false);
+}
+
+void FakeSystemProxy::current(QObject *context, StateDone done) {
+    calls << QStringLiteral("current");
+    QMetaObject::invokeMethod(
+        context,
+        [this, done = std::move(done)] {
+            SystemProxyState state;
+            state.known = !unreadable;
+            state.enabled = enabled;
+            state.host = setHost;
+            state.port = setPort;
+            done(state);
+        },
+        Qt::QueuedConnection);
 }
 
 void FakeSystemProxy::answer(QObject *context, Done done, PlatformResult result, bool enabledAfter) {

@@ -10,6 +10,8 @@ class FakeSystemProxy : public SystemProxy {
 public:
     void set(const QString &host, quint16 port, QObject *context, Done done) override;
     void clear(QObject *context, Done done) override;
+    // Answers with `enabled` and the host and port of the last set, or `unreadable` as unknown.
+    void current(QObject *context, StateDone done) override;
 
     // Answers the oldest held call.
     void answerHeld();
@@ -22,6 +24,9 @@ public:
     bool failedSetEnables = false;
     // What the system would show now: true after a successful set until a successful clear.
     bool enabled = false;
+    QString setHost;
+    quint16 setPort = 0;
+    bool unreadable = false;
 
 private:
     void answer(QObject *context, Done done, PlatformResult result, bool enabledAfter);

@@ -1,0 +1,5 @@
+#include "AdminPage.h"
+
+AdminPage::AdminPage(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("adminPage"));
+}

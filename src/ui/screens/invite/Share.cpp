@@ -1,0 +1,5 @@
+#include "Share.h"
+
+Share::Share(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("share"));
+}

@@ -1,0 +1,5 @@
+#include "RecentConnection.h"
+
+RecentConnection::RecentConnection(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("recentConnection"));
+}

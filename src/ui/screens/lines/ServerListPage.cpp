@@ -1,0 +1,5 @@
+#include "ServerListPage.h"
+
+ServerListPage::ServerListPage(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("serverListPage"));
+}

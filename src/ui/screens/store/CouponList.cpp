@@ -1,0 +1,5 @@
+#include "CouponList.h"
+
+CouponList::CouponList(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("couponList"));
+}

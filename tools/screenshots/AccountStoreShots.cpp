@@ -1,0 +1,7 @@
+#include "Shots.h"
+
+namespace Shots {
+
+void accountAndStore() {}
+
+} // namespace Shots
