@@ -1,0 +1,5 @@
+#include "ProxyRepair.h"
+
+void ProxyRepair::rmIEProxy(QWidget *, PlatformServices &) {}
+
+void ProxyRepair::clearStaleProxy(QWidget *, PlatformServices &, MyHomePageState &) {}

@@ -1,0 +1,3 @@
+#include "VersionCheck.h"
+
+void VersionCheck::checkVersion(QWidget *, PlatformServices &) {}
