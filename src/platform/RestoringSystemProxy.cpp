@@ -1,0 +1,200 @@
+#include "RestoringSystemProxy.h"
+
+#include "common/DebugLog.h"
+
+#include <QPointer>
+#include <QTimer>
+
+struct RestoringSystemProxy::Run {
+    QPointer<QObject> context;
+    Backends backends;
+    Done done;
+    StateDone stateDone;
+    QString host;
+    quint16 port = 0;
+    // What each backend holds before a set, by name.
+    QJsonObject found;
+    std::optional<QJsonObject> saved;
+    std::optional<PlatformResult> failure;
+    std::vector<SystemProxyState> states;
+
+    void answer(const PlatformResult &result) const {
+        if (context && done)
+            done(result);
+    }
+};
+
+namespace {
+bool isOurs(const SystemProxyState &state, const QString &host, quint16 port) {
+    return state.known && state.enabled && state.host == host && state.port == port;
+}
+} // namespace
+
+RestoringSystemProxy::RestoringSystemProxy(QString savedPath) : m_saved(std::move(savedPath)) {}
+
+// Each operation starts on a later turn, so even a backend that answers at once answers the caller later.
+void RestoringSystemProxy::set(const QString &host, quint16 port, QObject *context, Done done) {
+    auto run = std::make_shared<Run>();
+    run->context = context;
+    run->done = std::move(done);
+    run->host = host;
+    run->port = port;
+    QTimer::singleShot(0, context, [this, run]() {
+        QString error;
+        run->backends = backends(error);
+        if (run->backends.empty()) {
+            run->answer(PlatformResult::failure(error));
+            return;
+        }
+        readBeforeSet(run, 0);
+    });
+}
+
+void RestoringSystemProxy::readBeforeSet(std::shared_ptr<Run> run, size_t index) {
+    if (index == run->backends.size()) {
+        saveBeforeSet(run);
+        return;
+    }
+    const auto backend = run->backends[index];
+    backend->read(run->context,
+                  [this, run, index, backend](const PlatformResult &result, const QJsonObject &setting) {
+                      if (!result.ok) {
+                          // What cannot be saved is not overwritten.
+                          run->answer(PlatformResult::failure(
+                              result.error + QStringLiteral("; the proxy setting was left as it is")));
+                          return;
+                      }
+                      run->found.insert(backend->name(), setting);
+                      readBeforeSet(run, index + 1);
+                  });
+}
+
+// The file keeps the user's setting, never the client's own: a backend that already points at host:port
+// (left so by a crash) keeps the section saved back then.
+void RestoringSystemProxy::saveBeforeSet(std::shared_ptr<Run> run) {
+    const std::optional<QJsonObject> earlier = m_saved.load();
+    QJsonObject keep = earlier.value_or(QJsonObject());
+    for (const auto &backend : run->backends) {
+        const QJsonObject setting = run->found.value(backend->name()).toObject();
+        if (!isOurs(backend->stateOf(setting), run->host, run->port))
+            keep.insert(backend->name(), setting);
+    }
+    if (!keep.isEmpty() && keep != earlier) {
+        const PlatformResult saved = m_saved.save(keep);
+        if (!saved.ok) {
+            run->answer(PlatformResult::failure(QStringLiteral("cannot save the current proxy setting (") +
+                                                saved.error +
+                                                QStringLiteral("); the proxy setting was left as it is")));
+            return;
+        }
+    }
+    setNext(run, 0);
+}
+
+// In order; the first failure is the answer, so a failure is never hidden by a later success.
+void RestoringSystemProxy::setNext(std::shared_ptr<Run> run, size_t index) {
+    if (index == run->backends.size()) {
+        run->answer(PlatformResult::success());
+        return;
+    }
+    run->backends[index]->set(run->host, run->port, run->context,
+                              [this, run, index](const PlatformResult &result) {
+                                  if (!result.ok) {
+                                      run->answer(result);
+                                      return;
+                                  }
+                                  setNext(run, index + 1);
+                              });
+}
+
+void RestoringSystemProxy::clear(QObject *context, Done done) {
+    auto run = std::make_shared<Run>();
+    run->context = context;
+    run->done = std::move(done);
+    QTimer::singleShot(0, context, [this, run]() {
+        QString error;
+        run->backends = backends(error);
+        if (run->backends.empty()) {
+            run->answer(PlatformResult::failure(error));
+            return;
+        }
+        run->saved = m_saved.load();
+        clearNext(run, 0);
+    });
+}
+
+// Every backend is cleared even when an earlier one failed: each one left pointing at a dead port is a
+// user without internet.
+void RestoringSystemProxy::clearNext(std::shared_ptr<Run> run, size_t index) {
+    if (index == run->backends.size()) {
+        finishClear(run);
+        return;
+    }
+    const auto backend = run->backends[index];
+    auto next = [this, run, index](const PlatformResult &result) {
+        if (!result.ok && !run->failure)
+            run->failure = result;
+        clearNext(run, index + 1);
+    };
+    const QJsonValue section =
+        run->saved ? run->saved->value(backend->name()) : QJsonValue(QJsonValue::Undefined);
+    if (section.isUndefined()) {
+        backend->switchOff(run->context, next);
+        return;
+    }
+    if (!section.isObject() || !backend->stateOf(section.toObject()).known) {
+        DebugLog::write(
+            QStringLiteral("⚠️ saved %1 proxy setting is damaged; switching the proxy off instead")
+                .arg(backend->name()));
+        backend->switchOff(run->context, next);
+        return;
+    }
+    backend->restore(section.toObject(), run->context, next);
+}
+
+// The file goes only once everything is back; after a failure it stays for the next clear.
+void RestoringSystemProxy::finishClear(std::shared_ptr<Run> run) {
+    if (run->failure) {
+        run->answer(*run->failure);
+        return;
+    }
+    const PlatformResult removed = m_saved.remove();
+    if (!removed.ok)
+        DebugLog::write(QStringLiteral("⚠️ ") + removed.error);
+    run->answer(PlatformResult::success());
+}
+
+void RestoringSystemProxy::current(QObject *context, StateDone done) {
+    auto run = std::make_shared<Run>();
+    run->context = context;
+    run->stateDone = std::move(done);
+    QTimer::singleShot(0, context, [this, run]() {
+        QString error;
+        run->backends = backends(error);
+        readCurrent(run, 0);
+    });
+}
+
+void RestoringSystemProxy::readCurrent(std::shared_ptr<Run> run, size_t index) {
+    if (index == run->backends.size()) {
+        SystemProxyState answer;
+        for (const SystemProxyState &state : run->states) {
+            if (state.known && (state.enabled || !answer.known))
+                answer = state;
+            if (answer.enabled)
+                break;
+        }
+        if (run->context && run->stateDone)
+            run->stateDone(answer);
+        return;
+    }
+    const auto backend = run->backends[index];
+    backend->read(run->context,
+                  [this, run, index, backend](const PlatformResult &result, const QJsonObject &setting) {
+                      if (result.ok)
+                          run->states.push_back(backend->stateOf(setting));
+                      else
+                          DebugLog::write(QStringLiteral("⚠️ ") + result.error);
+                      readCurrent(run, index + 1);
+                  });
+}
