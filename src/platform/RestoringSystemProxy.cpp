@@ -17,10 +17,19 @@ struct RestoringSystemProxy::Run {
     std::optional<QJsonObject> saved;
     std::optional<PlatformResult> failure;
     std::vector<SystemProxyState> states;
+    // Lets the next operation start.
+    std::function<void()> finished;
+    bool evenWithoutCaller = false;
 
     void answer(const PlatformResult &result) const {
+        finished();
         if (context && done)
             done(result);
+    }
+    void answer(const SystemProxyState &state) const {
+        finished();
+        if (context && stateDone)
+            stateDone(state);
     }
 };
 
@@ -30,16 +39,46 @@ bool isOurs(const SystemProxyState &state, const QString &host, quint16 port) {
 }
 } // namespace
 
-RestoringSystemProxy::RestoringSystemProxy(QString savedPath) : m_saved(std::move(savedPath)) {}
+RestoringSystemProxy::RestoringSystemProxy(QString savedPath)
+    : m_saved(std::move(savedPath)), m_worker(std::make_unique<QObject>()) {}
 
+RestoringSystemProxy::~RestoringSystemProxy() = default;
+
+// One operation at a time: a set that read the setting while a clear was writing it back would save a
+// mixture. The backends work under this object's own context, so an operation always runs to its end,
+// also when the caller has gone (a clear while the screen closes); only the answer is dropped then.
 // Each operation starts on a later turn, so even a backend that answers at once answers the caller later.
-void RestoringSystemProxy::set(const QString &host, quint16 port, QObject *context, Done done) {
+std::shared_ptr<RestoringSystemProxy::Run>
+RestoringSystemProxy::enqueue(QObject *context, std::function<void(std::shared_ptr<Run>)> start) {
     auto run = std::make_shared<Run>();
     run->context = context;
-    run->done = std::move(done);
-    run->host = host;
-    run->port = port;
-    QTimer::singleShot(0, context, [this, run]() {
+    run->finished = [this]() {
+        m_busy = false;
+        QTimer::singleShot(0, m_worker.get(), [this]() { startNext(); });
+    };
+    m_queue.push_back([run, start]() {
+        // Only a clear is worth finishing for a caller that has gone.
+        if (!run->context && !run->evenWithoutCaller) {
+            run->finished();
+            return;
+        }
+        start(run);
+    });
+    QTimer::singleShot(0, m_worker.get(), [this]() { startNext(); });
+    return run;
+}
+
+void RestoringSystemProxy::startNext() {
+    if (m_busy || m_queue.empty())
+        return;
+    m_busy = true;
+    auto next = std::move(m_queue.front());
+    m_queue.pop_front();
+    next();
+}
+
+void RestoringSystemProxy::set(const QString &host, quint16 port, QObject *context, Done done) {
+    auto queued = enqueue(context, [this](std::shared_ptr<Run> run) {
         QString error;
         run->backends = backends(error);
         if (run->backends.empty()) {
@@ -48,6 +87,10 @@ void RestoringSystemProxy::set(const QString &host, quint16 port, QObject *conte
         }
         readBeforeSet(run, 0);
     });
+    queued->evenWithoutCaller = false;
+    queued->done = std::move(done);
+    queued->host = host;
+    queued->port = port;
 }
 
 void RestoringSystemProxy::readBeforeSet(std::shared_ptr<Run> run, size_t index) {
@@ -56,7 +99,7 @@ void RestoringSystemProxy::readBeforeSet(std::shared_ptr<Run> run, size_t index)
         return;
     }
     const auto backend = run->backends[index];
-    backend->read(run->context,
+    backend->read(m_worker.get(),
                   [this, run, index, backend](const PlatformResult &result, const QJsonObject &setting) {
                       if (!result.ok) {
                           // What cannot be saved is not overwritten.
@@ -97,7 +140,12 @@ void RestoringSystemProxy::setNext(std::shared_ptr<Run> run, size_t index) {
         run->answer(PlatformResult::success());
         return;
     }
-    run->backends[index]->set(run->host, run->port, run->context,
+    // No one would be left to clear what this sets.
+    if (!run->context) {
+        run->answer(PlatformResult::failure(QStringLiteral("given up")));
+        return;
+    }
+    run->backends[index]->set(run->host, run->port, m_worker.get(),
                               [this, run, index](const PlatformResult &result) {
                                   if (!result.ok) {
                                       run->answer(result);
@@ -108,10 +156,7 @@ void RestoringSystemProxy::setNext(std::shared_ptr<Run> run, size_t index) {
 }
 
 void RestoringSystemProxy::clear(QObject *context, Done done) {
-    auto run = std::make_shared<Run>();
-    run->context = context;
-    run->done = std::move(done);
-    QTimer::singleShot(0, context, [this, run]() {
+    auto queued = enqueue(context, [this](std::shared_ptr<Run> run) {
         QString error;
         run->backends = backends(error);
         if (run->backends.empty()) {
@@ -121,6 +166,8 @@ void RestoringSystemProxy::clear(QObject *context, Done done) {
         run->saved = m_saved.load();
         clearNext(run, 0);
     });
+    queued->evenWithoutCaller = true;
+    queued->done = std::move(done);
 }
 
 // Every backend is cleared even when an earlier one failed: each one left pointing at a dead port is a
@@ -139,17 +186,17 @@ void RestoringSystemProxy::clearNext(std::shared_ptr<Run> run, size_t index) {
     const QJsonValue section =
         run->saved ? run->saved->value(backend->name()) : QJsonValue(QJsonValue::Undefined);
     if (section.isUndefined()) {
-        backend->switchOff(run->context, next);
+        backend->switchOff(m_worker.get(), next);
         return;
     }
     if (!section.isObject() || !backend->stateOf(section.toObject()).known) {
         DebugLog::write(
             QStringLiteral("⚠️ saved %1 proxy setting is damaged; switching the proxy off instead")
                 .arg(backend->name()));
-        backend->switchOff(run->context, next);
+        backend->switchOff(m_worker.get(), next);
         return;
     }
-    backend->restore(section.toObject(), run->context, next);
+    backend->restore(section.toObject(), m_worker.get(), next);
 }
 
 // The file goes only once everything is back; after a failure it stays for the next clear.
@@ -165,14 +212,12 @@ void RestoringSystemProxy::finishClear(std::shared_ptr<Run> run) {
 }
 
 void RestoringSystemProxy::current(QObject *context, StateDone done) {
-    auto run = std::make_shared<Run>();
-    run->context = context;
-    run->stateDone = std::move(done);
-    QTimer::singleShot(0, context, [this, run]() {
+    auto queued = enqueue(context, [this](std::shared_ptr<Run> run) {
         QString error;
         run->backends = backends(error);
         readCurrent(run, 0);
     });
+    queued->stateDone = std::move(done);
 }
 
 void RestoringSystemProxy::readCurrent(std::shared_ptr<Run> run, size_t index) {
@@ -184,12 +229,11 @@ void RestoringSystemProxy::readCurrent(std::shared_ptr<Run> run, size_t index) {
             if (answer.enabled)
                 break;
         }
-        if (run->context && run->stateDone)
-            run->stateDone(answer);
+        run->answer(answer);
         return;
     }
     const auto backend = run->backends[index];
-    backend->read(run->context,
+    backend->read(m_worker.get(),
                   [this, run, index, backend](const PlatformResult &result, const QJsonObject &setting) {
                       if (result.ok)
                           run->states.push_back(backend->stateOf(setting));

@@ -4,6 +4,10 @@
 #include "SavedProxySetting.h"
 #include "SystemProxy.h"
 
+#include <QObject>
+
+#include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,6 +19,7 @@ public:
     using Backends = std::vector<std::shared_ptr<ProxyBackend>>;
 
     explicit RestoringSystemProxy(QString savedPath);
+    ~RestoringSystemProxy() override;
 
     void set(const QString &host, quint16 port, QObject *context, Done done) override;
     void clear(QObject *context, Done done) override;
@@ -31,6 +36,9 @@ protected:
 private:
     struct Run;
 
+    std::shared_ptr<Run> enqueue(QObject *context, std::function<void(std::shared_ptr<Run>)> start);
+    void startNext();
+
     void readBeforeSet(std::shared_ptr<Run> run, size_t index);
     void saveBeforeSet(std::shared_ptr<Run> run);
     void setNext(std::shared_ptr<Run> run, size_t index);
@@ -39,4 +47,7 @@ private:
     void readCurrent(std::shared_ptr<Run> run, size_t index);
 
     SavedProxySetting m_saved;
+    std::unique_ptr<QObject> m_worker;
+    std::deque<std::function<void()>> m_queue;
+    bool m_busy = false;
 };

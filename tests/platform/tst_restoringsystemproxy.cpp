@@ -295,17 +295,49 @@ private slots:
         QVERIFY(!current(proxy).known);
     }
 
-    void answerDroppedWithContext() {
+    // A caller that has gone gets no answer; a clear it asked for still puts the setting back, a set it
+    // asked for changes nothing.
+    void callerGone() {
         FakeRestoringProxy proxy(savedPath());
-        proxy.list = {std::make_shared<FakeProxyBackend>()};
+        auto backend = std::make_shared<FakeProxyBackend>();
+        backend->held = userSetting();
+        backend->answerLater = true;
+        proxy.list = {backend};
+        QVERIFY(run(proxy, true).ok);
         bool answered = false;
         {
             QObject context;
+            proxy.clear(&context, [&](const PlatformResult &) { answered = true; });
             proxy.set(kHost, kPort, &context, [&](const PlatformResult &) { answered = true; });
             proxy.current(&context, [&](const SystemProxyState &) { answered = true; });
         }
+        QTRY_COMPARE(backend->held, userSetting());
         QTest::qWait(50);
         QVERIFY(!answered);
+        QCOMPARE(backend->calls, (QStringList{QStringLiteral("read"), QStringLiteral("set 127.0.0.1:10808"),
+                                              QStringLiteral("restore")}));
+        QVERIFY(!QFile::exists(savedPath()));
+    }
+
+    // A clear asked for while a set is still reading waits for it, so the set saves the user's setting
+    // and the clear puts it back, rather than the two mixing.
+    void oneOperationAtATime() {
+        FakeRestoringProxy proxy(savedPath());
+        auto backend = std::make_shared<FakeProxyBackend>();
+        backend->held = userSetting();
+        backend->answerLater = true;
+        proxy.list = {backend};
+        QObject context;
+        QStringList answers;
+        proxy.set(kHost, kPort, &context,
+                  [&](const PlatformResult &r) { answers << (r.ok ? QStringLiteral("set") : r.error); });
+        proxy.clear(&context,
+                    [&](const PlatformResult &r) { answers << (r.ok ? QStringLiteral("clear") : r.error); });
+        QTRY_COMPARE(answers.size(), 2);
+        QCOMPARE(answers, (QStringList{QStringLiteral("set"), QStringLiteral("clear")}));
+        QCOMPARE(backend->calls, (QStringList{QStringLiteral("read"), QStringLiteral("set 127.0.0.1:10808"),
+                                              QStringLiteral("restore")}));
+        QCOMPARE(backend->held, userSetting());
     }
 
     // What WinINet's server option points HTTP at.

@@ -24,11 +24,15 @@ public:
     bool readFails = false;
     bool setFails = false;
     bool restoreFails = false;
+    // Answers from the event loop, as a backend that runs outside commands does.
+    bool answerLater = false;
     // Runs at the start of each writing call, before the setting changes: what a step saw beforehand.
     std::function<void(const QString &call)> beforeWrite;
 
 private:
-    void answer(const QString &call, bool fails, const QJsonObject &after, const Done &done);
+    void answer(const QString &call, bool fails, const QJsonObject &after, QObject *context,
+                const Done &done);
+    void deliver(QObject *context, std::function<void()> answer) const;
 
     QString m_name;
 };
