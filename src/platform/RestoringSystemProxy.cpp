@@ -34,8 +34,8 @@ struct RestoringSystemProxy::Run {
 };
 
 namespace {
-bool isOurs(const SystemProxyState &state, const QString &host, quint16 port) {
-    return state.known && state.enabled && state.host == host && state.port == port;
+bool pointsAt(const SystemProxyState &state, const QString &host, quint16 port) {
+    return state.known && state.host == host && state.port == port;
 }
 } // namespace
 
@@ -119,8 +119,12 @@ void RestoringSystemProxy::saveBeforeSet(std::shared_ptr<Run> run) {
     QJsonObject keep = earlier.value_or(QJsonObject());
     for (const auto &backend : run->backends) {
         const QJsonObject setting = run->found.value(backend->name()).toObject();
-        if (!isOurs(backend->stateOf(setting), run->host, run->port))
-            keep.insert(backend->name(), setting);
+        const SystemProxyState state = backend->stateOf(setting);
+        // The logon repair switches the crashed client's proxy off and leaves its address: still the
+        // earlier saved one is the user's.
+        if (pointsAt(state, run->host, run->port) && (state.enabled || keep.contains(backend->name())))
+            continue;
+        keep.insert(backend->name(), setting);
     }
     if (!keep.isEmpty() && keep != earlier) {
         const PlatformResult saved = m_saved.save(keep);

@@ -120,11 +120,14 @@ private slots:
     // A crash left the client's own setting in place: what is found now is not the user's, and the saved
     // one from before the crash stays whatever the next start does.
     void settingLeftByACrash_data() {
+        QTest::addColumn<bool>("repairedAtLogon");
         QTest::addColumn<bool>("connectAgain");
-        QTest::newRow("next start clears the stale proxy") << false;
-        QTest::newRow("next start connects, then disconnects") << true;
+        QTest::newRow("next start clears the stale proxy") << false << false;
+        QTest::newRow("next start connects, then disconnects") << false << true;
+        QTest::newRow("logon repair switched it off, then connect and disconnect") << true << true;
     }
     void settingLeftByACrash() {
+        QFETCH(bool, repairedAtLogon);
         QFETCH(bool, connectAgain);
         auto backend = std::make_shared<FakeProxyBackend>();
         backend->held = userSetting();
@@ -133,9 +136,11 @@ private slots:
             before.list = {backend};
             QVERIFY(run(before, true).ok);
         } // gone without a clear
+        if (repairedAtLogon)
+            backend->held.insert(QStringLiteral("on"), false);
         FakeRestoringProxy next(savedPath());
         next.list = {backend};
-        QCOMPARE(current(next).enabled, true);
+        QCOMPARE(current(next).enabled, !repairedAtLogon);
         if (connectAgain) {
             QVERIFY(run(next, true).ok);
             QCOMPARE(savedFile()->value(QStringLiteral("fake")).toObject(), userSetting());
