@@ -103,6 +103,8 @@ std::map<std::wstring, DWORD> &switchedOffAutomatic() {
 // that do not know it refuse the whole query, which is then asked again with the plain flags.
 bool query(const std::wstring &connection, ConnectionSetting &setting, std::wstring &error) {
     std::vector<wchar_t> name = terminated(connection);
+    // Only the last refusal is the answer; the first is the expected one of an older system.
+    std::wstring failure;
     for (const DWORD flagsOption : {DWORD(INTERNET_PER_CONN_FLAGS_UI), DWORD(INTERNET_PER_CONN_FLAGS)}) {
         INTERNET_PER_CONN_OPTIONW options[4] = {};
         options[0].dwOption = flagsOption;
@@ -123,8 +125,9 @@ bool query(const std::wstring &connection, ConnectionSetting &setting, std::wstr
             setting.autoConfigUrl = takeText(options[3].Value.pszValue);
             return true;
         }
-        error = L"InternetQueryOption(" + label(connection) + L") failed: " + systemMessage(GetLastError());
+        failure = L"InternetQueryOption(" + label(connection) + L") failed: " + systemMessage(GetLastError());
     }
+    error = failure;
     return false;
 }
 
