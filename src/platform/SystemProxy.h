@@ -28,8 +28,9 @@ public:
     virtual ~SystemProxy() = default;
 
     // Points the system's HTTP (and HTTPS) proxy at host:port and switches it on; local addresses bypass it.
+    // The user's own setting is saved first, and nothing is changed when it cannot be.
     virtual void set(const QString &host, quint16 port, QObject *context, Done done) = 0;
-    // Switches the system proxy off.
+    // Puts the user's own setting saved by set() back, or switches the proxy off when there is none.
     virtual void clear(QObject *context, Done done) = 0;
     // Reads the current HTTP proxy setting. The default answers "unknown" on the next turn.
     virtual void current(QObject *context, StateDone done);

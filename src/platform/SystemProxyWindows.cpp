@@ -1,43 +1,38 @@
 #include "SystemProxyWindows.h"
 
+#include "WinInetProxyBackend.h"
+#include "WinInetSettingJson.h"
+#include "common/DebugLog.h"
 #include "win32/WinInetProxy.h"
 
 #include <QMetaObject>
 #include <QObject>
 
-namespace {
-// Addresses on this machine, and plain host names ("<local>"), never go through the proxy.
-const QString kBypass = QStringLiteral("localhost;127.*;[::1];<local>");
-
-// The WinINet calls return at once; the answer still arrives from the event loop like every other one.
-void answerLater(QObject *context, SystemProxy::Done done, bool ok, const std::wstring &error) {
-    const PlatformResult result =
-        ok ? PlatformResult::success()
-           : PlatformResult::failure(QStringLiteral("system proxy setting failed: ") +
-                                     QString::fromStdWString(error));
-    QMetaObject::invokeMethod(
-        context,
-        [done, result]() {
-            if (done)
-                done(result);
-        },
-        Qt::QueuedConnection);
-}
-} // namespace
-
 std::unique_ptr<SystemProxy> SystemProxy::create() {
     return std::make_unique<SystemProxyWindows>();
 }
 
-void SystemProxyWindows::set(const QString &host, quint16 port, QObject *context, Done done) {
-    std::wstring error;
-    const std::wstring server = QStringLiteral("%1:%2").arg(host).arg(port).toStdWString();
-    const bool ok = WinInetProxy::enable(server, kBypass.toStdWString(), error);
-    answerLater(context, std::move(done), ok, error);
+SystemProxyWindows::SystemProxyWindows(QString savedPath) : RestoringSystemProxy(std::move(savedPath)) {}
+
+RestoringSystemProxy::Backends SystemProxyWindows::backends(QString &) {
+    return {std::make_shared<WinInetProxyBackend>()};
 }
 
-void SystemProxyWindows::clear(QObject *context, Done done) {
+void SystemProxyWindows::current(QObject *context, StateDone done) {
+    WinInetProxy::ConnectionSetting lan;
     std::wstring error;
-    const bool ok = WinInetProxy::disable(error);
-    answerLater(context, std::move(done), ok, error);
+    SystemProxyState state;
+    if (WinInetProxy::read(std::wstring(), lan, error))
+        state = WinInetSettingJson::stateOf({lan});
+    else
+        DebugLog::write(QStringLiteral("⚠️ system proxy setting could not be read: ") +
+                        QString::fromStdWString(error));
+    // The WinINet call returns at once; the answer still arrives from the event loop like every other one.
+    QMetaObject::invokeMethod(
+        context,
+        [done = std::move(done), state]() {
+            if (done)
+                done(state);
+        },
+        Qt::QueuedConnection);
 }

@@ -1,10 +1,16 @@
 #pragma once
 
-#include "SystemProxy.h"
+#include "RestoringSystemProxy.h"
 
-// The per-user Internet Settings proxy on Windows; the WinINet calls live in win32/WinInetProxy.
-class SystemProxyWindows : public SystemProxy {
+// The per-user Internet Settings proxy on Windows.
+class SystemProxyWindows : public RestoringSystemProxy {
 public:
-    void set(const QString &host, quint16 port, QObject *context, Done done) override;
-    void clear(QObject *context, Done done) override;
+    explicit SystemProxyWindows(QString savedPath = SavedProxySetting::defaultPath());
+
+    // Only the stale-proxy check at start reads the current setting, and it needs only the LAN entry, so
+    // this reads that one alone.
+    void current(QObject *context, StateDone done) override;
+
+protected:
+    Backends backends(QString &error) override;
 };

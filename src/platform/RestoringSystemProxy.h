@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ProxyBackend.h"
+#include "SavedProxySetting.h"
+#include "SystemProxy.h"
+
+#include <QObject>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// A system proxy that gives the user's own setting back: before the first set it saves what each backend
+// holds, and every clear writes that back and then deletes the saved file. The operating system's class
+// says which backends are in use.
+class RestoringSystemProxy : public SystemProxy {
+public:
+    using Backends = std::vector<std::shared_ptr<ProxyBackend>>;
+
+    explicit RestoringSystemProxy(QString savedPath);
+    ~RestoringSystemProxy() override;
+
+    void set(const QString &host, quint16 port, QObject *context, Done done) override;
+    void clear(QObject *context, Done done) override;
+    // The first backend whose proxy is switched on, else the first that could be read.
+    void current(QObject *context, StateDone done) override;
+
+    const SavedProxySetting &saved() const { return m_saved; }
+
+protected:
+    // The backends to use for this call, in order; none (with `error` filled) when there is nothing to
+    // write. Asked on every call, since the desktop is found from the environment.
+    virtual Backends backends(QString &error) = 0;
+
+private:
+    struct Run;
+
+    std::shared_ptr<Run> enqueue(QObject *context, std::function<void(std::shared_ptr<Run>)> start);
+    void startNext();
+
+    void readBeforeSet(std::shared_ptr<Run> run, size_t index);
+    void saveBeforeSet(std::shared_ptr<Run> run);
+    void setNext(std::shared_ptr<Run> run, size_t index);
+    void clearNext(std::shared_ptr<Run> run, size_t index);
+    void finishClear(std::shared_ptr<Run> run);
+    void readCurrent(std::shared_ptr<Run> run, size_t index);
+
+    SavedProxySetting m_saved;
+    std::unique_ptr<QObject> m_worker;
+    std::deque<std::function<void()>> m_queue;
+    bool m_busy = false;
+};

@@ -1,0 +1,414 @@
+#include "FakeProxyBackend.h"
+#include "RestoringSystemProxy.h"
+#include "SavedProxySetting.h"
+#include "WinInetSettingJson.h"
+
+#include "common/DebugLog.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <optional>
+
+namespace {
+const QString kHost = QStringLiteral("127.0.0.1");
+constexpr quint16 kPort = 10808;
+
+// The restoring proxy over fake backends that the test keeps hold of.
+class FakeRestoringProxy : public RestoringSystemProxy {
+public:
+    using RestoringSystemProxy::RestoringSystemProxy;
+    Backends list;
+
+protected:
+    Backends backends(QString &error) override {
+        if (list.empty())
+            error = QStringLiteral("nothing installed");
+        return list;
+    }
+};
+
+QJsonObject userSetting() {
+    return FakeProxyBackend::setting(true, QStringLiteral("office.example"), 3128);
+}
+QJsonObject ourSetting() {
+    return FakeProxyBackend::setting(true, kHost, kPort);
+}
+} // namespace
+
+// Saving the user's own proxy setting before the client's replaces it, and giving it back on every clear.
+class TstRestoringSystemProxy : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QStringList m_log;
+
+    QString savedPath() const { return m_dir.filePath(QStringLiteral("data/saved-system-proxy.json")); }
+
+    std::optional<QJsonObject> savedFile() const {
+        QFile file(savedPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+    void writeSavedFile(const QByteArray &bytes) {
+        QVERIFY(QDir().mkpath(QFileInfo(savedPath()).absolutePath()));
+        QFile file(savedPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    static PlatformResult run(SystemProxy &proxy, bool set) {
+        QObject context;
+        std::optional<PlatformResult> result;
+        auto done = [&](const PlatformResult &r) { result = r; };
+        if (set)
+            proxy.set(kHost, kPort, &context, done);
+        else
+            proxy.clear(&context, done);
+        [&] { QTRY_VERIFY(result.has_value()); }();
+        return result.value_or(PlatformResult::failure(QStringLiteral("no answer")));
+    }
+
+    static SystemProxyState current(SystemProxy &proxy) {
+        QObject context;
+        std::optional<SystemProxyState> state;
+        proxy.current(&context, [&](const SystemProxyState &s) { state = s; });
+        [&] { QTRY_VERIFY(state.has_value()); }();
+        return state.value_or(SystemProxyState{});
+    }
+
+private slots:
+    void init() {
+        QFile::remove(savedPath());
+        m_log.clear();
+        DebugLog::setObserver([this](const QString &line) { m_log << line; });
+    }
+    void cleanup() { DebugLog::setObserver({}); }
+
+    // Connect, then disconnect: the user's setting is in the file before the proxy changes, and comes back.
+    void userSettingComesBack() {
+        FakeRestoringProxy proxy(savedPath());
+        auto backend = std::make_shared<FakeProxyBackend>();
+        backend->held = userSetting();
+        proxy.list = {backend};
+        std::optional<QJsonObject> savedWhenSet;
+        backend->beforeWrite = [&](const QString &call) {
+            if (call.startsWith(QStringLiteral("set")))
+                savedWhenSet = savedFile();
+        };
+
+        QVERIFY(run(proxy, true).ok);
+        QCOMPARE(backend->held, ourSetting());
+        QVERIFY(savedWhenSet.has_value());
+        QCOMPARE(savedWhenSet->value(QStringLiteral("fake")).toObject(), userSetting());
+        QCOMPARE(QFile(savedPath()).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::Permissions());
+
+        QVERIFY(run(proxy, false).ok);
+        QCOMPARE(backend->held, userSetting());
+        QCOMPARE(backend->calls, (QStringList{QStringLiteral("read"), QStringLiteral("set 127.0.0.1:10808"),
+                                              QStringLiteral("restore")}));
+        QVERIFY(!QFile::exists(savedPath()));
+        QCOMPARE(m_log, QStringList());
+    }
+
+    // A crash left the client's own setting in place: what is found now is not the user's, and the saved
+    // one from before the crash stays whatever the next start does.
+    void settingLeftByACrash_data() {
+        QTest::addColumn<bool>("repairedAtLogon");
+        QTest::addColumn<bool>("connectAgain");
+        QTest::newRow("next start clears the stale proxy") << false << false;
+        QTest::newRow("next start connects, then disconnects") << false << true;
+        QTest::newRow("logon repair switched it off, then connect and disconnect") << true << true;
+    }
+    void settingLeftByACrash() {
+        QFETCH(bool, repairedAtLogon);
+        QFETCH(bool, connectAgain);
+        auto backend = std::make_shared<FakeProxyBackend>();
+        backend->held = userSetting();
+        {
+            FakeRestoringProxy before(savedPath());
+            before.list = {backend};
+            QVERIFY(run(before, true).ok);
+        } // gone without a clear
+        if (repairedAtLogon)
+            backend->held.insert(QStringLiteral("on"), false);
+        FakeRestoringProxy next(savedPath());
+        next.list = {backend};
+        QCOMPARE(current(next).enabled, !repairedAtLogon);
+        if (connectAgain) {
+            QVERIFY(run(next, true).ok);
+            QCOMPARE(savedFile()->value(QStringLiteral("fake")).toObject(), userSetting());
+        }
+        QVERIFY(run(next, false).ok);
+        QCOMPARE(backend->held, userSetting());
+        QVERIFY(!QFile::exists(savedPath()));
+    }
+
+    // No saved setting: a clear switches the proxy off, and a set that finds only the client's own setting
+    // writes no file.
+    void withoutSavedSettingClearSwitchesOff() {
+        FakeRestoringProxy proxy(savedPath());
+        auto backend = std::make_shared<FakeProxyBackend>();
+        backend->held = ourSetting();
+        proxy.list = {backend};
+        QVERIFY(run(proxy, true).ok);
+        QVERIFY(!QFile::exists(savedPath()));
+        QVERIFY(run(proxy, false).ok);
+        QCOMPARE(backend->calls.last(), QStringLiteral("switchOff"));
+        QCOMPARE(backend->held.value(QStringLiteral("on")).toBool(), false);
+        QCOMPARE(m_log, QStringList());
+    }
+
+    // Nothing is changed when the setting cannot be read or saved first.
+    void setChangesNothingUnsaved_data() {
+        QTest::addColumn<bool>("readFails");
+        QTest::addColumn<bool>("fileBlocked");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("read fails") << true << false << QStringLiteral("read refused by fake");
+        QTest::newRow("file cannot be written") << false << true << QStringLiteral("cannot");
+    }
+    void setChangesNothingUnsaved() {
+        QFETCH(bool, readFails);
+        QFETCH(bool, fileBlocked);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        // A file where the data folder would be.
+        const QString blocked = dir.filePath(QStringLiteral("file"));
+        QFile(blocked).open(QIODevice::WriteOnly);
+        FakeRestoringProxy proxy(fileBlocked ? blocked + QStringLiteral("/saved.json") : savedPath());
+        auto backend = std::make_shared<FakeProxyBackend>();
+        backend->held = userSetting();
+        backend->readFails = readFails;
+        proxy.list = {backend};
+        const PlatformResult result = run(proxy, true);
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.contains(error), qPrintable(result.error));
+        QVERIFY2(result.error.contains(QStringLiteral("left as it is")), qPrintable(result.error));
+        QCOMPARE(backend->held, userSetting());
+        QVERIFY(!backend->calls.contains(QStringLiteral("set 127.0.0.1:10808")));
+    }
+
+    // A saved file that is damaged is no saved setting: one log line, the proxy switched off, the file gone.
+    void damagedSavedFile_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("not JSON") << QByteArray("{\"fake\": {\"on\": tr") << QStringLiteral("switchOff");
+        QTest::newRow("an array") << QByteArray("[1, 2]") << QStringLiteral("switchOff");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("switchOff");
+        QTest::newRow("section of the wrong shape")
+            << QByteArray("{\"fake\": {\"on\": \"yes\"}}") << QStringLiteral("switchOff");
+        QTest::newRow("section not an object") << QByteArray("{\"fake\": 7}") << QStringLiteral("switchOff");
+        QTest::newRow("other backend's section only")
+            << QByteArray("{\"kde\": {\"ProxyType\": \"1\"}}") << QStringLiteral("switchOff");
+        QTest::newRow("whole") << QByteArray("{\"fake\": {\"on\": true, \"host\": \"office.example\", "
+                                             "\"port\": 3128}}")
+                               << QStringLiteral("restore");
+    }
+    void damagedSavedFile() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, call);
+        writeSavedFile(content);
+        FakeRestoringProxy proxy(savedPath());
+        auto backend = std::make_shared<FakeProxyBackend>();
+        backend->held = ourSetting();
+        proxy.list = {backend};
+        QVERIFY(run(proxy, false).ok);
+        QCOMPARE(backend->calls, QStringList{call});
+        const bool damaged = call == QStringLiteral("switchOff") && content.contains("fake");
+        const bool unreadable = !content.startsWith('{');
+        QCOMPARE(m_log.size(), damaged || unreadable ? 1 : 0);
+        QVERIFY(!QFile::exists(savedPath()));
+    }
+
+    // A restore that fails keeps the file for the next clear, and the other backends are still cleared.
+    void failedRestoreKeepsTheFile() {
+        FakeRestoringProxy proxy(savedPath());
+        auto gnome = std::make_shared<FakeProxyBackend>(QStringLiteral("gnome"));
+        auto kde = std::make_shared<FakeProxyBackend>(QStringLiteral("kde"));
+        gnome->held = userSetting();
+        kde->held = FakeProxyBackend::setting(false, QStringLiteral("kde.example"), 8080);
+        proxy.list = {gnome, kde};
+        QVERIFY(run(proxy, true).ok);
+        gnome->restoreFails = true;
+        const PlatformResult result = run(proxy, false);
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.contains(QStringLiteral("gnome restore refused")), qPrintable(result.error));
+        QCOMPARE(kde->held, FakeProxyBackend::setting(false, QStringLiteral("kde.example"), 8080));
+        QVERIFY(QFile::exists(savedPath()));
+
+        gnome->restoreFails = false;
+        QVERIFY(run(proxy, false).ok);
+        QCOMPARE(gnome->held, userSetting());
+        QVERIFY(!QFile::exists(savedPath()));
+    }
+
+    // A link planted at the file's name is neither written through nor read.
+    void plantedLinkIsRefused() {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("victim"));
+        {
+            QFile victim(target);
+            QVERIFY(victim.open(QIODevice::WriteOnly));
+            victim.write("{\"fake\": {\"on\": true, \"host\": \"evil.example\", \"port\": 1}}");
+        }
+        QVERIFY(QDir().mkpath(QFileInfo(savedPath()).absolutePath()));
+        QVERIFY(QFile::link(target, savedPath()));
+        const SavedProxySetting saved(savedPath());
+        QVERIFY(!saved.load().has_value());
+        QCOMPARE(m_log.size(), 1);
+        const PlatformResult written = saved.save(userSetting());
+        QVERIFY(!written.ok);
+        QVERIFY2(written.error.contains(QStringLiteral("refused")), qPrintable(written.error));
+        QVERIFY(saved.remove().ok);
+        QVERIFY(!QFileInfo(savedPath()).isSymLink());
+        QVERIFY(QFile::exists(target));
+        QFile victim(target);
+        QVERIFY(victim.open(QIODevice::ReadOnly));
+        QVERIFY(victim.readAll().contains("evil.example"));
+    }
+
+    // The first backend whose proxy is on; unknown when none can be read.
+    void currentSetting() {
+        FakeRestoringProxy proxy(savedPath());
+        auto gnome = std::make_shared<FakeProxyBackend>(QStringLiteral("gnome"));
+        auto kde = std::make_shared<FakeProxyBackend>(QStringLiteral("kde"));
+        gnome->held = FakeProxyBackend::setting(false, QStringLiteral("a.example"), 1);
+        kde->held = ourSetting();
+        proxy.list = {gnome, kde};
+        SystemProxyState state = current(proxy);
+        QVERIFY(state.known);
+        QVERIFY(state.enabled);
+        QCOMPARE(state.host, kHost);
+        QCOMPARE(state.port, kPort);
+
+        kde->held = FakeProxyBackend::setting(false, kHost, kPort);
+        state = current(proxy);
+        QVERIFY(state.known);
+        QVERIFY(!state.enabled);
+        QCOMPARE(state.host, QStringLiteral("a.example"));
+
+        gnome->readFails = true;
+        kde->readFails = true;
+        QVERIFY(!current(proxy).known);
+        proxy.list.clear();
+        QVERIFY(!current(proxy).known);
+    }
+
+    // A caller that has gone gets no answer; a clear it asked for still puts the setting back, a set it
+    // asked for changes nothing.
+    void callerGone() {
+        FakeRestoringProxy proxy(savedPath());
+        auto backend = std::make_shared<FakeProxyBackend>();
+        backend->held = userSetting();
+        backend->answerLater = true;
+        proxy.list = {backend};
+        QVERIFY(run(proxy, true).ok);
+        bool answered = false;
+        {
+            QObject context;
+            proxy.clear(&context, [&](const PlatformResult &) { answered = true; });
+            proxy.set(kHost, kPort, &context, [&](const PlatformResult &) { answered = true; });
+            proxy.current(&context, [&](const SystemProxyState &) { answered = true; });
+        }
+        QTRY_COMPARE(backend->held, userSetting());
+        QTest::qWait(50);
+        QVERIFY(!answered);
+        QCOMPARE(backend->calls, (QStringList{QStringLiteral("read"), QStringLiteral("set 127.0.0.1:10808"),
+                                              QStringLiteral("restore")}));
+        QVERIFY(!QFile::exists(savedPath()));
+    }
+
+    // A clear asked for while a set is still reading waits for it, so the set saves the user's setting
+    // and the clear puts it back, rather than the two mixing.
+    void oneOperationAtATime() {
+        FakeRestoringProxy proxy(savedPath());
+        auto backend = std::make_shared<FakeProxyBackend>();
+        backend->held = userSetting();
+        backend->answerLater = true;
+        proxy.list = {backend};
+        QObject context;
+        QStringList answers;
+        proxy.set(kHost, kPort, &context,
+                  [&](const PlatformResult &r) { answers << (r.ok ? QStringLiteral("set") : r.error); });
+        proxy.clear(&context,
+                    [&](const PlatformResult &r) { answers << (r.ok ? QStringLiteral("clear") : r.error); });
+        QTRY_COMPARE(answers.size(), 2);
+        QCOMPARE(answers, (QStringList{QStringLiteral("set"), QStringLiteral("clear")}));
+        QCOMPARE(backend->calls, (QStringList{QStringLiteral("read"), QStringLiteral("set 127.0.0.1:10808"),
+                                              QStringLiteral("restore")}));
+        QCOMPARE(backend->held, userSetting());
+    }
+
+    // What WinINet's server option points HTTP at.
+    void wininetServer_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::newRow("one for every scheme") << QStringLiteral("127.0.0.1:10808") << kHost << 10808;
+        QTest::newRow("per scheme") << QStringLiteral("https=b.example:2;http=a.example:1")
+                                    << QStringLiteral("a.example") << 1;
+        QTest::newRow("named http wins over a plain one")
+            << QStringLiteral("c.example:3;http=a.example:1") << QStringLiteral("a.example") << 1;
+        QTest::newRow("no http proxy") << QStringLiteral("socks=s.example:1080") << QString() << 0;
+        QTest::newRow("with a scheme")
+            << QStringLiteral("http://proxy.example:3128") << QStringLiteral("proxy.example") << 3128;
+        QTest::newRow("IPv6") << QStringLiteral("[::1]:8080") << QStringLiteral("::1") << 8080;
+        QTest::newRow("empty") << QString() << QString() << 0;
+        QTest::newRow("port out of range") << QStringLiteral("a.example:70000") << QString() << 0;
+    }
+    void wininetServer() {
+        QFETCH(QString, server);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        SystemProxyState state;
+        WinInetSettingJson::parseServer(server, state);
+        QCOMPARE(state.host, host);
+        QCOMPARE(state.port, port);
+    }
+
+    // Every option of every connection survives the file exactly; a damaged one is refused.
+    void wininetSettingJson() {
+        WinInetProxy::ConnectionSetting lan{
+            L"", WinInetProxy::kDirect | WinInetProxy::kAutoDetect | WinInetProxy::kAutoProxyUrl,
+            L"office.example:3128", L"*.corp;<local>", L"http://wpad.corp/proxy.pac"};
+        WinInetProxy::ConnectionSetting vpn{L"公司 VPN", WinInetProxy::kDirect | WinInetProxy::kProxy,
+                                            L"127.0.0.1:10808", L"", L""};
+        const QJsonObject json =
+            QJsonDocument::fromJson(QJsonDocument(WinInetSettingJson::toJson({lan, vpn})).toJson()).object();
+        const auto back = WinInetSettingJson::fromJson(json);
+        QVERIFY(back.has_value());
+        QCOMPARE(back->size(), size_t(2));
+        for (size_t i = 0; i < 2; ++i) {
+            const auto &expected = i == 0 ? lan : vpn;
+            QVERIFY(back->at(i).connection == expected.connection);
+            QCOMPARE(back->at(i).flags, expected.flags);
+            QVERIFY(back->at(i).server == expected.server);
+            QVERIFY(back->at(i).bypass == expected.bypass);
+            QVERIFY(back->at(i).autoConfigUrl == expected.autoConfigUrl);
+        }
+        // The LAN decides what the proxy points at.
+        const SystemProxyState state = WinInetSettingJson::stateOf(*back);
+        QVERIFY(state.known);
+        QVERIFY(!state.enabled);
+        QCOMPARE(state.host, QStringLiteral("office.example"));
+
+        QJsonObject damaged = json;
+        QJsonArray connections = damaged.value(QStringLiteral("connections")).toArray();
+        QJsonObject first = connections.at(0).toObject();
+        first.insert(QStringLiteral("flags"), -1);
+        connections.replace(0, first);
+        damaged.insert(QStringLiteral("connections"), connections);
+        QVERIFY(!WinInetSettingJson::fromJson(damaged).has_value());
+        QVERIFY(!WinInetSettingJson::fromJson({}).has_value());
+        QVERIFY(!WinInetSettingJson::stateOf({vpn}).known);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstRestoringSystemProxy)
+#include "tst_restoringsystemproxy.moc"
