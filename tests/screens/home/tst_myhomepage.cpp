@@ -151,6 +151,7 @@ private slots:
         menuButton->setFocus();
         QTest::keyClick(menuButton, Qt::Key_Space);
         QTRY_VERIFY(home->sideMenu()->isOpen());
+        QTRY_COMPARE(QApplication::focusWidget(), home->menu()->item(HomeMenu::Group));
         QTRY_COMPARE(home->menu()->findChild<QLabel *>(u"menuLoginName"_s)->text(), u"demo@norvel.example"_s);
         QStringList texts;
         for (int i = 0; i < HomeMenu::kItemTexts.size(); ++i)
@@ -169,6 +170,18 @@ private slots:
         }
         // The menu stays open under what it opened.
         QVERIFY(home->sideMenu()->isOpen());
+    }
+
+    void escapeClosesTheMenuAndTheKeyboardGoesBack() {
+        HomeFixture f;
+        QVERIFY(f.waitForHome());
+        MyHomePage *home = f.home();
+        home->openMenu();
+        QTRY_COMPARE(QApplication::focusWidget(), home->menu()->item(HomeMenu::Group));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!home->sideMenu()->isOpen());
+        QTRY_COMPARE(QApplication::focusWidget(), home->findChild<QPushButton *>(u"menuButton"_s));
+        QCOMPARE(f.app->navigator()->top(), home);
     }
 
     void emptyOrHugeLoginName_data() {

@@ -4,6 +4,7 @@
 #include "HomeStyle.h"
 #include "Icons.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -97,4 +98,15 @@ void HomeMenu::setLoginName(const QString &name) {
 
 QString HomeMenu::loginName() const {
     return m_name->text();
+}
+
+void HomeMenu::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (!isAncestorOf(QApplication::focusWidget()))
+        firstItem()->setFocus();
+}
+
+void HomeMenu::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    emit hidden();
 }

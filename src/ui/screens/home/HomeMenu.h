@@ -25,6 +25,12 @@ public:
 
 signals:
     void chosen(HomeMenu::Item item);
+    void hidden();
+
+protected:
+    // The keyboard follows the menu: in when it opens, back to the screen when it has gone.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QLabel *m_name;

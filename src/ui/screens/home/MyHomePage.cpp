@@ -79,6 +79,10 @@ MyHomePage::MyHomePage(PlatformServices &platform, QWidget *parent)
     connect(m_logoBar, &LogoBar::menuPressed, this, &MyHomePage::openMenu);
     connect(m_map->modeButton(), &Pressable::pressed, this, &MyHomePage::selectV2rayTypeOptions);
     connect(m_menu, &HomeMenu::chosen, this, &MyHomePage::onMenuItem);
+    connect(m_menu, &HomeMenu::hidden, this, [this] {
+        if (!m_sideMenu->isOpen() && isVisible())
+            m_logoBar->menuButton()->setFocus();
+    });
     connect(m_state, &MyHomePageState::changed, this, &MyHomePage::refresh);
     // An expired session ends the connection before the login screen takes this screen's place.
     SessionEnd::addStep(
