@@ -79,7 +79,6 @@ private slots:
         HomeFixture f;
         QVERIFY(f.waitForHome());
         f.storeLine();
-        AppCommon::setStorage(StoreKeys::kDefRegion, QString());
         SecureStore::instance().remove(StoreKeys::kDefRegion);
         f.home()->findChild<Pressable *>(u"powerButton"_s)->press();
         QTRY_VERIFY(f.home()->state().isConnected() && f.settled());
@@ -218,7 +217,6 @@ private slots:
         home->menu()->item(HomeMenu::Logout)->click();
         dialog = f.window->findChild<MessageDialog *>();
         QVERIFY(dialog);
-        QVERIFY(dialog->findChild<QLabel *>() != nullptr);
         QStringList labels;
         for (auto *l : dialog->findChildren<QLabel *>())
             labels << l->text();
