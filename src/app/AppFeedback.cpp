@@ -65,7 +65,8 @@ void AppFeedback::replaceWithLogin() {
         if (layer->isVisible())
             layer->reject();
     }
-    m_app->navigator()->replace(login);
+    // Every screen goes, also a home screen below the one that asked: none may stay behind the login screen.
+    m_app->navigator()->replaceAll(login);
     m_replacedLogin = login;
 }
 

@@ -284,9 +284,9 @@ private slots:
         QCOMPARE(f.feedback.events.first(), QStringLiteral("loading:正在获取线路信息中..."));
     }
 
-    // Logging out leaves the home screen; the core and the proxy stay as they are until the next connect
-    // or the window's clean-up.
-    void leavingTheHomeScreenKeepsTheConnection() {
+    // A state destroyed outright (the application ending) lets its core run on until the next kill by
+    // name; a home screen that goes ends its connection through endConnectionAndDispose() instead.
+    void destroyedStateLetsItsCoreRunOn() {
         Fixture f;
         QVERIFY(f.connectOk());
         const QPointer<CoreProcess> core = f.state->ssProcess();
@@ -433,6 +433,78 @@ private slots:
     }
 
     // Closing the window while a connect waits for the core: the late answers leave nothing switched on.
+    // The screen that shows the connection goes: what is up or under way ends before `done`.
+    void endConnectionEndsWhatIsUnderWay_data() {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<bool>("overlay"); // the disconnect's overlay is shown
+        QTest::newRow("disconnected") << QStringLiteral("idle") << false;
+        QTest::newRow("connected") << QStringLiteral("connected") << true;
+        QTest::newRow("waiting for the configuration") << QStringLiteral("request") << false;
+        QTest::newRow("waiting for the core's port") << QStringLiteral("port") << true;
+    }
+    void endConnectionEndsWhatIsUnderWay() {
+        QFETCH(QString, when);
+        QFETCH(bool, overlay);
+        Fixture f;
+        f.storeLine(QStringLiteral("7"));
+        if (when == QStringLiteral("connected")) {
+            QVERIFY(f.connectOk());
+        } else if (when == QStringLiteral("request")) {
+            f.service.setHandler([](const TestHttpServer::Request &) {
+                TestHttpServer::Reply r;
+                r.neverAnswer = true;
+                return r;
+            });
+            f.state->pressBtn();
+            QTRY_COMPARE(f.service.requests().size(), 1);
+        } else if (when == QStringLiteral("port")) {
+            f.cores->onStarted = {};
+            f.reply(envelope(200, QStringLiteral("{}")));
+            f.state->pressBtn();
+            QTRY_COMPARE(f.cores->starts.size(), 1);
+        }
+        f.feedback.events.clear();
+        bool done = false;
+        f.state->endConnection([&] {
+            // Nothing of the connection is left when the next step runs.
+            QVERIFY(!f.proxy->enabled);
+            QVERIFY(!f.cores->lastProcess() || !f.cores->lastProcess()->isRunning());
+            done = true;
+        });
+        QTRY_VERIFY(done);
+        QVERIFY(!f.state->isConnected());
+        QVERIFY(f.settled());
+        QCOMPARE(f.feedback.events.contains(QStringLiteral("loading:") + MyHomePageState::kDisconnectOverlay),
+                 overlay);
+        QTest::qWait(100);
+        QVERIFY(!f.proxy->enabled);
+        QVERIFY(!f.proxy->calls.contains(QStringLiteral("set 127.0.0.1:10808")) ||
+                when == QStringLiteral("connected"));
+    }
+
+    // A disposed state stays until every answer it waits for has come, and undoes what they bring.
+    void disposedStateOutlivesAProxySetUnderWay() {
+        Fixture f;
+        f.proxy->holdAnswers = true;
+        f.storeLine(QStringLiteral("7"));
+        f.reply(envelope(200, QStringLiteral("{}")));
+        f.state->pressBtn();
+        QTRY_VERIFY(f.proxy->calls.contains(QStringLiteral("set 127.0.0.1:10808")));
+        QPointer<MyHomePageState> state = f.state.release();
+        state->endConnectionAndDispose();
+        QTest::qWait(400); // the disconnect's delay is 200 here
+        QVERIFY(state);
+        // The set lands after the screen went: the state clears it again, then goes.
+        for (int i = 0; i < 5 && state; ++i) {
+            f.proxy->answerHeld();
+            QTest::qWait(20);
+        }
+        QVERIFY(state.isNull());
+        QVERIFY(!f.proxy->enabled);
+        QCOMPARE(f.proxy->calls.last(), QStringLiteral("clear"));
+        QVERIFY(!f.cores->lastProcess() || !f.cores->lastProcess()->isRunning());
+    }
+
     void closeDuringConnectLeavesNothing() {
         Fixture f;
         f.cores->onStarted = {};

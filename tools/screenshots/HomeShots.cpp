@@ -1,7 +1,62 @@
 #include "Shots.h"
 
+#include "HomeFixture.h"
+#include "SideMenu.h"
+#include "Style.h"
+
+#include <QJsonArray>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Canned replies for the panels the home screen holds, so that they show figures rather than waiting.
+void fillReplies(HomeFixture &f) {
+    QJsonArray lines;
+    const QStringList names{u"日本"_s, u"德国"_s, u"瑞士"_s};
+    const QStringList regions{u"东京"_s, u"法兰克福"_s, u"苏黎世"_s};
+    for (int i = 0; i < names.size(); ++i) {
+        lines.append(QJsonObject{{u"id"_s, 7 + i},
+                                 {u"name"_s, names.at(i)},
+                                 {u"region"_s, regions.at(i)},
+                                 {u"ssrAddress"_s, u"127.0.0.1"_s},
+                                 {u"userCount"_s, 12 + 5 * i},
+                                 {u"status"_s, i == 2 ? -1 : 0}});
+    }
+    f.replies.insert("/ssr-line/lines", homeEnvelope(200, lines));
+    f.replies.insert("/ssr-user/dueDateTime", homeEnvelope(200, u"2027-03-01 12:00:00"_s));
+    f.replies.insert(
+        "/ssr-user/getTraffic",
+        homeEnvelope(200, QJsonObject{{u"used"_s, 12.5}, {u"total"_s, 100}, {u"resetDay"_s, 9}}));
+    f.replies.insert("/app/version", homeEnvelope(200, QJsonObject{{u"version"_s, u"1.1.2"_s}}));
+    AppCommon::setStorage(StoreKeys::kLoginName, u"demo@norvel.example"_s);
+}
+
+void shootBothLooks(bool connected) {
+    HomeFixture f;
+    fillReplies(f);
+    f.window->resize(Style::kWindowWidth, Style::kWindowHeight);
+    if (!f.waitForHome())
+        return;
+    const QString look = connected ? u"connected"_s : u"disconnected"_s;
+    if (connected && !f.connectHome())
+        return;
+    Shots::save(u"home-"_s + look, f.window.get());
+    f.home()->openMenu();
+    Shots::save(u"home-menu-"_s + look, f.window.get());
+    f.home()->sideMenu()->close();
+    if (!connected) {
+        f.home()->selectV2rayTypeOptions();
+        Shots::save(u"home-mode-sheet"_s, f.window.get());
+        Shots::closeLayers(f.window.get());
+    }
+}
+} // namespace
+
 namespace Shots {
 
-void homeScreens() {}
+void homeScreens() {
+    shootBothLooks(false);
+    shootBothLooks(true);
+}
 
 } // namespace Shots

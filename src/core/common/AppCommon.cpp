@@ -1,5 +1,6 @@
 #include "AppCommon.h"
 
+#include "common/SessionEnd.h"
 #include "common/UserFeedback.h"
 #include "store/SecureStore.h"
 #include "store/StoreKeys.h"
@@ -26,11 +27,16 @@ void AppCommon::dealRes(const BaseResponse &response, std::function<void()> onSu
     switch (response.statusCode) {
     case 401:
     case 440:
-        feedback->showInfo(QStringLiteral("用户信息已过期，请重新登录！"));
-        removeStorage();
-        // A second expired reply must not stack another login screen on the one already shown.
-        if (!feedback->isShowingReplacedLogin())
-            feedback->replaceWithLogin();
+        // A connection must not outlive the home screen that shows it: it ends before the login screen
+        // comes.
+        SessionEnd::run([] {
+            UserFeedback *current = UserFeedback::current();
+            current->showInfo(QStringLiteral("用户信息已过期，请重新登录！"));
+            removeStorage();
+            // A second expired reply must not stack another login screen on the one already shown.
+            if (!current->isShowingReplacedLogin())
+                current->replaceWithLogin();
+        });
         break;
     case 500:
         feedback->showInfo(response.statusText);

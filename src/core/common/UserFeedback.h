@@ -23,7 +23,7 @@ public:
     // closed, and never when the user cancels or `screen` is gone.
     virtual void confirm(QObject *screen, const QString &message, std::function<void()> onConfirm) = 0;
 
-    // Replaces the current screen with a new login screen, so that going back does not return to it.
+    // Replaces every screen with a new login screen, so that going back returns to none of them.
     virtual void replaceWithLogin() = 0;
     // True while the current screen is a login screen that replaceWithLogin() put there.
     virtual bool isShowingReplacedLogin() const = 0;

@@ -17,12 +17,14 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <utility>
+
 MyHomePageState::MyHomePageState(PlatformServices &platform, QObject *parent)
     : QObject(parent), m_platform(platform) {}
 
 MyHomePageState::~MyHomePageState() {
-    // Leaving the home screen (logout) stops neither the core nor the proxy: the core keeps running, and
-    // its output keeps being logged, until the next connect or the window's clean-up ends it by name.
+    // A core still running here (the application ends, or a core already told to end has not exited yet)
+    // is left to end on its own or by the next kill by name; its output keeps being logged until then.
     if (m_ssProcess && m_ssProcess->parent() == this && m_ssProcess->isRunning()) {
         m_ssProcess->disconnect(this);
         m_ssProcess->setParent(QCoreApplication::instance());
@@ -100,7 +102,10 @@ void MyHomePageState::startV2ray(const BaseResponse &response) {
         return;
     }
     const int attempt = m_attempt;
+    m_coreAskedAttempt = attempt;
+    ++m_pendingAnswers;
     m_platform.coreProcesses->start(path, this, [this, attempt](const CoreProcesses::Started &started) {
+        answered();
         if (!started.process) {
             if (attempt == m_attempt)
                 failConnecting(kCoreStartFailedToast, started.error);
@@ -157,8 +162,10 @@ void MyHomePageState::waitForCore(int attempt) {
 }
 
 void MyHomePageState::setSystemProxy(int attempt) {
+    ++m_pendingAnswers;
     m_platform.systemProxy->set(kLocalProxyHost, kLocalProxyPort, this,
                                 [this, attempt](const PlatformResult &result) {
+                                    answered();
                                     if (attempt != m_attempt) {
                                         // Given up meanwhile (the core died, the window is closing): a proxy
                                         // that got set must not stay.
@@ -230,7 +237,9 @@ void MyHomePageState::closeVpn(std::function<void()> done) {
 
 // Not waited for; a failure is told to the user, since the system would stay pointed at a dead port.
 void MyHomePageState::clearProxyInBackground() {
-    m_platform.systemProxy->clear(this, [](const PlatformResult &result) {
+    ++m_pendingAnswers;
+    m_platform.systemProxy->clear(this, [this](const PlatformResult &result) {
+        answered();
         if (result.ok)
             return;
         DebugLog::write(QStringLiteral("❌ 错误: ") + result.error);
@@ -269,9 +278,74 @@ void MyHomePageState::cleanUpBeforeClose(std::function<void(bool cleared)> done)
     });
 }
 
+void MyHomePageState::endConnection(std::function<void()> done) {
+    switch (m_phase) {
+    case Phase::Disconnecting:
+    case Phase::Closing:
+        m_whenIdle.append(std::move(done));
+        return;
+    case Phase::Connecting: {
+        const bool coreAsked = m_coreAskedAttempt == m_attempt;
+        // Late answers of the attempt are dropped; a core or a proxy they still bring is undone there.
+        ++m_attempt;
+        delete m_portWaiter;
+        if (!coreAsked) {
+            setPhase(Phase::Idle);
+            if (done)
+                done();
+            return;
+        }
+        break;
+    }
+    case Phase::Idle:
+        if (!m_isConnected) {
+            if (done)
+                done();
+            return;
+        }
+        break;
+    }
+    setPhase(Phase::Disconnecting);
+    closeVpn([this, done = std::move(done)]() {
+        auto finish = [this, done]() {
+            m_isConnected = false;
+            setPhase(Phase::Idle);
+            if (done)
+                done();
+        };
+        // What comes next (the login screen, the next account) must find the core gone, not going.
+        if (m_ssProcess && m_ssProcess->isRunning())
+            connect(m_ssProcess, &CoreProcess::exited, this, finish, Qt::SingleShotConnection);
+        else
+            finish();
+    });
+}
+
+void MyHomePageState::endConnectionAndDispose() {
+    setParent(QCoreApplication::instance());
+    endConnection([this]() {
+        m_disposeWhenQuiet = true;
+        if (m_pendingAnswers == 0)
+            deleteLater();
+    });
+}
+
+void MyHomePageState::answered() {
+    --m_pendingAnswers;
+    if (m_disposeWhenQuiet && m_pendingAnswers == 0)
+        deleteLater();
+}
+
 void MyHomePageState::setPhase(Phase phase) {
     m_phase = phase;
     emit changed();
+    if (phase != Phase::Idle)
+        return;
+    const auto waiting = std::exchange(m_whenIdle, {});
+    for (const auto &done : waiting) {
+        if (done)
+            done();
+    }
 }
 
 QString MyHomePageState::lastWords(CoreProcess *process) const {

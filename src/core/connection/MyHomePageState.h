@@ -3,6 +3,7 @@
 #include "CoreProcess.h"
 #include "PortWaiter.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -68,6 +69,15 @@ public:
     // proxy could not be cleared and the window should stay open.
     void cleanUpBeforeClose(std::function<void(bool cleared)> done);
 
+    // The screen that shows the connection is going (logout, an expired session). A connection that is up,
+    // or a connect that has asked for a core, ends as a press ends it (overlay, proxy cleared, core ended
+    // after the delay); a connect that has not got that far is given up. `done` runs afterwards, at once
+    // when there is nothing to end, and after a disconnect or clean-up that is already under way.
+    void endConnection(std::function<void()> done);
+    // For a screen that is being destroyed: the state leaves it for the application, ends the connection and
+    // deletes itself once nothing it started can still answer.
+    void endConnectionAndDispose();
+
     void setTimingForTests(const Timing &timing) { m_timing = timing; }
 
 signals:
@@ -85,6 +95,7 @@ private:
     void finishConnecting();
     void clearProxyInBackground();
     void setPhase(Phase phase);
+    void answered();
     QString lastWords(CoreProcess *process) const;
 
     PlatformServices &m_platform;
@@ -98,4 +109,10 @@ private:
     // Each connect attempt has a number; answers that belong to an earlier one are dropped.
     int m_attempt = 0;
     QPointer<PortWaiter> m_portWaiter;
+    // The attempt that last asked for a core: from then on a given-up connect has something to undo.
+    int m_coreAskedAttempt = 0;
+    // Starts, sets and clears whose answers are still to come; a disposed state waits for them.
+    int m_pendingAnswers = 0;
+    bool m_disposeWhenQuiet = false;
+    QList<std::function<void()>> m_whenIdle;
 };

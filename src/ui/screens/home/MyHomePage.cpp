@@ -1,5 +1,215 @@
 #include "MyHomePage.h"
 
-MyHomePage::MyHomePage(PlatformServices &platform, QWidget *parent) : QWidget(parent), m_platform(platform) {
-    setObjectName(QStringLiteral("myHomePage"));
+#include "ActionSheet.h"
+#include "AppWindow.h"
+#include "BuildSettings.h"
+#include "ConnectionStats.h"
+#include "HomeStyle.h"
+#include "LogoBar.h"
+#include "MapArea.h"
+#include "Navigator.h"
+#include "PlatformServices.h"
+#include "PowerButton.h"
+#include "ProxyRepair.h"
+#include "SelectLocation.h"
+#include "SideMenu.h"
+#include "V2rayTypeSelectPage.h"
+#include "VersionCheck.h"
+#include "WindowCloseHandler.h"
+#include "account/UserTime.h"
+#include "common/AppCommon.h"
+#include "common/SessionEnd.h"
+#include "common/UserFeedback.h"
+#include "connection/MyHomePageState.h"
+#include "connection/V2rayUtil.h"
+#include "invite/Share.h"
+#include "lines/RecentConnection.h"
+#include "store/CouponList.h"
+#include "store/StoreKeys.h"
+#include "store/VPNPackagePage.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+MyHomePage::MyHomePage(PlatformServices &platform, QWidget *parent)
+    : QWidget(parent), m_platform(platform), m_state(new MyHomePageState(platform, this)) {
+    setObjectName(u"myHomePage"_s);
+
+    auto *column = new QWidget;
+    column->setObjectName(u"homeColumn"_s);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, HomeStyle::kBottomMargin);
+    layout->setSpacing(HomeStyle::kPanelGap);
+    m_logoBar = new LogoBar(column);
+    m_recent = new RecentConnection(column);
+    m_userTime = new UserTime(column);
+    m_map = new MapArea(*m_state, column);
+    m_stats = new ConnectionStats(column);
+    m_select = new SelectLocation(column);
+    layout->addWidget(m_logoBar);
+    layout->addWidget(m_recent);
+    layout->addWidget(m_userTime);
+    layout->addWidget(m_map);
+    auto *rows = new QVBoxLayout;
+    rows->setContentsMargins(HomeStyle::kSideMargin, 0, HomeStyle::kSideMargin, 0);
+    rows->addWidget(m_stats);
+    rows->addWidget(m_select);
+    layout->addLayout(rows);
+    layout->addStretch();
+
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(u"homeScroll"_s);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(column);
+    m_scroll->setAutoFillBackground(true);
+    column->setAutoFillBackground(true);
+
+    m_menu = new HomeMenu;
+    m_sideMenu = new SideMenu(m_scroll, m_menu, this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_sideMenu);
+
+    connect(m_logoBar, &LogoBar::menuPressed, this, &MyHomePage::openMenu);
+    connect(m_map->modeButton(), &Pressable::pressed, this, &MyHomePage::selectV2rayTypeOptions);
+    connect(m_menu, &HomeMenu::chosen, this, &MyHomePage::onMenuItem);
+    connect(m_menu, &HomeMenu::hidden, this, [this] {
+        if (!m_sideMenu->isOpen() && isVisible())
+            m_logoBar->menuButton()->setFocus();
+    });
+    connect(m_state, &MyHomePageState::changed, this, &MyHomePage::refresh);
+    // An expired session ends the connection before the login screen takes this screen's place.
+    SessionEnd::addStep(
+        this, [this](std::function<void()> finished) { m_state->endConnection(std::move(finished)); });
+    refresh();
+}
+
+MyHomePage::~MyHomePage() {
+    // A connection must not outlive the screen that shows it. Whatever is still under way (a connect, a
+    // disconnect, a proxy clear) finishes without the screen; the state then deletes itself.
+    m_state->disconnect(this);
+    m_state->endConnectionAndDispose();
+}
+
+void MyHomePage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (m_firstShown)
+        return;
+    m_firstShown = true;
+    whenFirstShown();
+}
+
+// Started in this order, none waiting for the one before.
+void MyHomePage::whenFirstShown() {
+    auto *closeHandler = new WindowCloseHandler(this, *m_state);
+    if (AppWindow *window = AppWindow::of(this)) {
+        window->addCloseListener(closeHandler, [closeHandler] { closeHandler->onWindowClose(); });
+        window->setPreventClose(true);
+    }
+    refresh();
+    VersionCheck::checkVersion(this, m_platform);
+    getLoginName();
+    ProxyRepair::rmIEProxy(this, m_platform);
+    ProxyRepair::clearStaleProxy(this, m_platform, *m_state);
+}
+
+void MyHomePage::getLoginName() {
+    AppCommon::getStorage(StoreKeys::kLoginName, this, [this](std::optional<QString> name) {
+        if (!name || name->isEmpty())
+            return;
+        m_loginName = *name;
+        m_menu->setLoginName(m_loginName);
+    });
+}
+
+void MyHomePage::refresh() {
+    const bool connected = m_state->isConnected();
+    m_map->modeButton()->setMode(m_state->v2rayType());
+    // changed() also reports the busy state, which shows nowhere here.
+    if (m_shownLook == int(connected))
+        return;
+    m_shownLook = int(connected);
+    m_logoBar->setConnected(connected);
+    m_recent->setConnected(connected);
+    m_userTime->setConnected(connected);
+    m_map->setConnected(connected);
+    m_stats->setConnected(connected);
+    m_select->setConnected(connected);
+
+    const QColor background = QColor::fromRgba(connected ? Style::kYellowColor : Style::kGrayColor);
+    for (QWidget *w : {static_cast<QWidget *>(m_scroll), m_scroll->viewport(), m_scroll->widget()}) {
+        QPalette palette = w->palette();
+        palette.setColor(QPalette::Window, background);
+        palette.setColor(QPalette::Base, background);
+        w->setPalette(palette);
+    }
+    m_sideMenu->setBackdropColor(QColor::fromRgba(connected ? Style::kGrayColor : Style::kAmberColor));
+}
+
+void MyHomePage::selectV2rayTypeOptions() {
+    if (m_state->isConnected()) {
+        UserFeedback::current()->showInfo(kModeRefusal);
+        return;
+    }
+    ActionSheet::open(this, kModeSheetTitle,
+                      {V2rayTypeSelectPage::nameOf(MyHomePageState::kSmartMode),
+                       V2rayTypeSelectPage::nameOf(MyHomePageState::kGlobalMode)},
+                      [this](int position) {
+                          m_state->setV2rayType(position == 0 ? MyHomePageState::kSmartMode
+                                                              : MyHomePageState::kGlobalMode);
+                      });
+}
+
+void MyHomePage::openMenu() {
+    m_sideMenu->open();
+}
+
+void MyHomePage::onMenuItem(HomeMenu::Item item) {
+    Navigator *navigator = Navigator::of(this);
+    switch (item) {
+    case HomeMenu::Group:
+        m_platform.urlOpener->open(QUrl(QString::fromUtf8(BuildSettings::kGroupLink)));
+        break;
+    case HomeMenu::Packages:
+        VPNPackagePage::openSheet(this);
+        break;
+    case HomeMenu::Coupons:
+        if (navigator)
+            navigator->push(new CouponList);
+        break;
+    case HomeMenu::Promotion:
+        if (navigator)
+            navigator->push(new Share);
+        break;
+    case HomeMenu::Log:
+        V2rayUtil::toLogcat(this);
+        break;
+    case HomeMenu::Logout:
+        logout();
+        break;
+    }
+}
+
+void MyHomePage::logout() {
+    AppCommon::confirm(this, kLogoutQuestion, [this] {
+        // The connection ends first; then the session, as the user asked.
+        m_state->endConnection([self = QPointer<MyHomePage>(this)] {
+            if (self)
+                self->logoutSteps();
+        });
+    });
+}
+
+// Not waited for, one after the other.
+void MyHomePage::logoutSteps() {
+    V2rayUtil::closeVpn(this);
+    AppCommon::removeStorage();
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->popAndPushNamed(kLoginRoute);
 }

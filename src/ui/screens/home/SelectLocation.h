@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Pressable.h"
+
+// The line row, shown while disconnected: a press opens the list of every line.
+class SelectLocation : public Pressable {
+    Q_OBJECT
+public:
+    static inline const QString kText = QStringLiteral(" 查看所有加速节点");
+    static inline const QString kRoute = QStringLiteral("/serverList");
+
+    explicit SelectLocation(QWidget *parent = nullptr);
+
+    // Only the visibility changes with the connection; the row itself looks the same.
+    void setConnected(bool connected);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

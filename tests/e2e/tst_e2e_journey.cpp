@@ -1,0 +1,254 @@
+#include "AppFeedback.h"
+#include "AppWindow.h"
+#include "DemoDatabase.h"
+#include "DemoService.h"
+#include "MessageDialog.h"
+#include "Motion.h"
+#include "MyApp.h"
+#include "Navigator.h"
+#include "PlatformServices.h"
+#include "SideMenu.h"
+#include "TestHttpServer.h"
+#include "api/Api.h"
+#include "api/HttpUtils.h"
+#include "common/AppCommon.h"
+#include "connection/MyHomePageState.h"
+#include "connection/V2rayUtil.h"
+#include "home/HomeMenu.h"
+#include "home/MyHomePage.h"
+#include "lines/LineSelection.h"
+#include "lines/ServerListPage.h"
+#include "login/LoginPage.h"
+#include "store/StoreKeys.h"
+
+#include <QAccessible>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QPushButton>
+#include <QTcpSocket>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QString run(const QString &program, const QStringList &args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+QString gsetting(const QString &schema, const QString &key) {
+    return run(u"gsettings"_s, {u"get"_s, schema, key});
+}
+QString cores() {
+    return run(u"pgrep"_s, {u"-U"_s, QString::number(::getuid()), u"-x"_s, u"xray"_s});
+}
+bool accepts(quint16 port) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(300);
+}
+// Everything a user does here goes through the controls' accessible actions, as a screen reader would.
+bool press(QWidget *control) {
+    QAccessibleInterface *iface = control ? QAccessible::queryAccessibleInterface(control) : nullptr;
+    if (!iface || !iface->actionInterface())
+        return false;
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    return true;
+}
+template <typename T = QWidget> T *byName(QWidget *root, const QString &name) {
+    for (T *w : root->findChildren<T *>()) {
+        if (w->isVisible() && w->accessibleName() == name)
+            return w;
+        if (auto *b = qobject_cast<QPushButton *>(w); b && b->isVisible() && b->text() == name)
+            return w;
+    }
+    return nullptr;
+}
+} // namespace
+
+// One user's road through the client: the demo service on a free port, the client's screens, the real core,
+// the keychain and the GNOME proxy setting of the test session.
+class TstE2eJourney : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<DemoService> m_service;
+    std::unique_ptr<PlatformServices> m_platform;
+    std::unique_ptr<AppWindow> m_window;
+    std::unique_ptr<AppFeedback> m_feedback;
+    MyApp *m_app = nullptr;
+    TestHttpServer m_target;
+
+    MyHomePage *home() const { return qobject_cast<MyHomePage *>(m_app->navigator()->top()); }
+    MessageDialog *dialog() const { return m_window->findChild<MessageDialog *>(); }
+
+    // Stands in for the login screen until it is built: the same request, the same store keys, and a new home
+    // screen in place of the login screen. With the real screen, fill its form by the fields' names and press
+    // "登录" instead.
+    void logIn(const QString &email, const QString &password) {
+        QVERIFY(qobject_cast<LoginPage *>(m_app->navigator()->top()));
+        std::optional<BaseResponse> reply;
+        HttpUtils::instance().post(u"/ssr-user/login"_s, {{u"email"_s, email}, {u"passWord"_s, password}},
+                                   m_app, [&reply](const BaseResponse &r) { reply = r; });
+        QTRY_VERIFY_WITH_TIMEOUT(reply.has_value(), 10000);
+        QCOMPARE(reply->statusCode, 200);
+        AppCommon::setStorage(StoreKeys::kUserToken, reply->data.toString());
+        AppCommon::setStorage(StoreKeys::kLoginName, email);
+        AppCommon::setStorage(StoreKeys::kUsername, email);
+        AppCommon::setStorage(StoreKeys::kPassword, password);
+        auto *next = new MyHomePage(*m_platform);
+        m_app->navigator()->replace(next);
+        m_app->navigator()->setBackGuard(next, [] { return false; });
+    }
+
+    // Stands in for the line list until it is built: the service's lines, and the first one in service.
+    // With the real screen, press " 查看所有加速节点" and then the row's "选择".
+    void selectLine(QString *region) {
+        std::optional<BaseResponse> reply;
+        HttpUtils::instance().get(u"/ssr-line/lines"_s, m_app,
+                                  [&reply](const BaseResponse &r) { reply = r; });
+        QTRY_VERIFY_WITH_TIMEOUT(reply.has_value(), 10000);
+        QCOMPARE(reply->statusCode, 200);
+        for (const QJsonValue &v : reply->dataList) {
+            const QJsonObject line = v.toObject();
+            if (line.value(u"status"_s).toInt() == -1)
+                continue;
+            *region = line.value(u"name"_s).toString() + u"-"_s + line.value(u"region"_s).toString();
+            saveLineSelection(line.value(u"ssrAddress"_s).toString(),
+                              QString::number(line.value(u"id"_s).toInteger()),
+                              line.value(u"name"_s).toString(), line.value(u"region"_s).toString());
+            return;
+        }
+        QFAIL("no line in service");
+    }
+
+private slots:
+    void initTestCase() {
+        const QString root = qEnvironmentVariable("NORVEL_SOURCE_DIR");
+        const QString launcher = root + u"/xray-core/xray"_s;
+        if (!QFileInfo(launcher).isExecutable())
+            QSKIP("xray-core/xray is missing: run scripts/setup");
+        if (qgetenv("GSETTINGS_BACKEND") != "keyfile")
+            QSKIP("run inside scripts/with-test-session, which keeps the keychain and the proxy setting "
+                  "private");
+        QVERIFY(QDir::setCurrent(root)); // the client finds its core under the working directory
+        QTRY_VERIFY2_WITH_TIMEOUT(!accepts(MyHomePageState::kLocalProxyPort),
+                                  "127.0.0.1:10808 is already taken by another program", 10000);
+
+        ServiceOptions options;
+        options.port = 0;
+        options.memory = true;
+        options.lineBasePort = 0;
+        options.corePath = launcher;
+        m_service = std::make_unique<DemoService>(options);
+        QString error;
+        QVERIFY2(m_service->open(&error), qPrintable(error));
+        QVERIFY2(m_service->listen(&error) != 0, qPrintable(error));
+        QVERIFY2(m_service->startLineCore(&error), qPrintable(error));
+        for (const auto &line : m_service->api().activeLines())
+            QTRY_VERIFY_WITH_TIMEOUT(accepts(line.port), 15000);
+        Api::setBaseUrlForTests(u"http://127.0.0.1:%1/ssr"_s.arg(m_service->port()));
+
+        m_platform = PlatformServices::createDefault();
+        V2rayUtil::install(m_platform->hostChannel.get());
+        MyApp::setHomeFactory([this] { return new MyHomePage(*m_platform); });
+        MyApp::registerRoute(u"/login"_s, [this] { return new LoginPage(*m_platform); });
+        MyApp::registerRoute(u"/serverList"_s, [] { return new ServerListPage; });
+    }
+
+    void cleanupTestCase() {
+        UserFeedback::install(nullptr);
+        V2rayUtil::install(nullptr);
+        m_feedback.reset();
+        m_window.reset();
+        QTest::qWait(50);
+        m_platform.reset();
+        m_service.reset();
+    }
+
+    void signInSelectConnectDisconnectClose() {
+        Motion::setTimeScale(0.1);
+        m_window = std::make_unique<AppWindow>();
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_app = new MyApp(m_window.get(), 0);
+        layout->addWidget(m_app);
+        m_feedback = std::make_unique<AppFeedback>(m_app);
+        UserFeedback::install(m_feedback.get());
+        m_window->resize(480, 860);
+        m_window->show();
+
+        // Splash, then the home screen; from there to the login screen through the menu.
+        QTRY_VERIFY(home() && home()->isVisible());
+        QVERIFY(press(byName(home(), u"菜单"_s)));
+        QTRY_VERIFY(home()->sideMenu()->isOpen());
+        QVERIFY(press(byName(home()->menu(), u"退出登录"_s)));
+        QTRY_VERIFY(dialog());
+        QVERIFY(press(byName(dialog(), u"确定"_s)));
+        QTRY_VERIFY(qobject_cast<LoginPage *>(m_app->navigator()->top()));
+
+        logIn(DemoDatabase::kDemoUserEmail, DemoDatabase::kDemoUserPassword);
+        QTRY_VERIFY(home() && home()->isVisible());
+        QTRY_COMPARE(home()->loginName(), DemoDatabase::kDemoUserEmail);
+        QString region;
+        selectLine(&region);
+
+        // Global mode from the mode sheet.
+        QVERIFY(press(byName(home(), u"智能代理"_s)));
+        QWidget *global = nullptr;
+        QTRY_VERIFY((global = byName(m_window.get(), u"全局代理"_s)) && global->window() != m_window.get());
+        QVERIFY(press(global));
+        QTRY_VERIFY(byName(home(), u"全局代理"_s));
+
+        QWidget *power = byName(home(), u"加速开关"_s);
+        QVERIFY(power);
+        QCOMPARE(power->accessibleDescription(), u"未连接"_s);
+        QVERIFY(press(power));
+        QTRY_COMPARE_WITH_TIMEOUT(power->accessibleDescription(), u"已连接"_s, 20000);
+        QTRY_VERIFY(byName(home(), u" "_s + region + u" 加速中..."_s));
+        QCOMPARE(gsetting(u"org.gnome.system.proxy"_s, u"mode"_s), u"'manual'"_s);
+        QCOMPARE(gsetting(u"org.gnome.system.proxy.http"_s, u"host"_s), u"'127.0.0.1'"_s);
+        QCOMPARE(gsetting(u"org.gnome.system.proxy.http"_s, u"port"_s), u"10808"_s);
+
+        // A request through the client's core reaches a local server.
+        QNetworkAccessManager manager;
+        manager.setProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, MyHomePageState::kLocalProxyPort));
+        QNetworkReply *answer =
+            manager.get(QNetworkRequest(QUrl(u"http://127.0.0.1:%1/journey"_s.arg(m_target.port()))));
+        QSignalSpy finished(answer, &QNetworkReply::finished);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(answer->error(), QNetworkReply::NoError);
+        answer->deleteLater();
+        QCOMPARE(m_target.requests().size(), 1);
+        QCOMPARE(m_target.requests().first().target, QByteArray("/journey"));
+
+        QVERIFY(press(power));
+        QTRY_COMPARE_WITH_TIMEOUT(power->accessibleDescription(), u"未连接"_s, 10000);
+        QCOMPARE(gsetting(u"org.gnome.system.proxy"_s, u"mode"_s), u"'none'"_s);
+
+        // Closing the window goes through the home screen's close confirm.
+        m_window->close();
+        if (QTest::qWaitFor([this] { return dialog() != nullptr; }, 500)) {
+            QVERIFY(press(byName(dialog(), u"确定"_s)));
+        } else {
+            // The close handler is not in yet: do its clean-up here. Remove this branch once it is.
+            bool cleared = false;
+            home()->state().cleanUpBeforeClose([&cleared](bool ok) { cleared = ok; });
+            QTRY_VERIFY(cleared);
+            m_window->destroyWindow();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(cores(), QString(), 5000);
+        QCOMPARE(gsetting(u"org.gnome.system.proxy"_s, u"mode"_s), u"'none'"_s);
+    }
+};
+
+QTEST_MAIN(TstE2eJourney)
+#include "tst_e2e_journey.moc"

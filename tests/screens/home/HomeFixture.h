@@ -1,0 +1,172 @@
+#pragma once
+
+#include "AppFeedback.h"
+#include "AppWindow.h"
+#include "CoreConfigFileLinux.h"
+#include "FakeCoreProcesses.h"
+#include "FakeDeviceId.h"
+#include "FakeHostChannel.h"
+#include "FakeStartupRepair.h"
+#include "FakeSystemProxy.h"
+#include "FakeUrlOpener.h"
+#include "Motion.h"
+#include "MyApp.h"
+#include "Navigator.h"
+#include "PlatformServices.h"
+#include "Pressable.h"
+#include "TestHttpServer.h"
+#include "api/Api.h"
+#include "common/AppCommon.h"
+#include "connection/MyHomePageState.h"
+#include "connection/V2rayUtil.h"
+#include "home/MyHomePage.h"
+#include "lines/ServerListPage.h"
+#include "login/LoginPage.h"
+#include "store/SecureStore.h"
+#include "store/StoreKeys.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+// What the user was told, in order, on top of the real overlay and login switch.
+class RecordingFeedback : public AppFeedback {
+public:
+    using AppFeedback::AppFeedback;
+    void showLoading(const QString &text) override {
+        events << QStringLiteral("loading:") + text;
+        AppFeedback::showLoading(text);
+    }
+    void showInfo(const QString &text) override {
+        events << QStringLiteral("info:") + text;
+        AppFeedback::showInfo(text);
+    }
+    void showSuccess(const QString &text) override {
+        events << QStringLiteral("success:") + text;
+        AppFeedback::showSuccess(text);
+    }
+    void showError(const QString &text) override {
+        events << QStringLiteral("error:") + text;
+        AppFeedback::showError(text);
+    }
+    void replaceWithLogin() override {
+        events << QStringLiteral("login");
+        AppFeedback::replaceWithLogin();
+    }
+    QStringList events;
+};
+
+inline QByteArray homeEnvelope(int status, const QJsonValue &data,
+                               const QString &text = QStringLiteral("ok")) {
+    QJsonObject object{{QStringLiteral("statusCode"), status}, {QStringLiteral("statusText"), text}};
+    object.insert(QStringLiteral("data"), data);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// The client's root in an AppWindow with the platform fakes, a local service with canned replies by path,
+// and the in-memory store. A local listener stands in for the core's port, so nothing touches 10808.
+struct HomeFixture {
+    TestHttpServer service;
+    QHash<QByteArray, QByteArray> replies; // by path after /ssr; anything else gets a 404 envelope
+    QTcpServer corePort;
+    quint16 corePortNumber = 0;
+    QTemporaryDir dir;
+    PlatformServices platform;
+    FakeSystemProxy *proxy;
+    FakeCoreProcesses *cores;
+    FakeUrlOpener *urls;
+    FakeHostChannel *host;
+    std::unique_ptr<AppWindow> window;
+    MyApp *app = nullptr;
+    std::unique_ptr<RecordingFeedback> feedback;
+
+    HomeFixture() {
+        Motion::setTimeScale(0);
+        SecureStore::useMemoryBackendForTests();
+        Api::setBaseUrlForTests(service.baseUrl());
+        service.setHandler([this](const TestHttpServer::Request &request) {
+            const QByteArray path = request.target.mid(4); // after "/ssr"
+            if (replies.contains(path))
+                return TestHttpServer::json(replies.value(path));
+            return TestHttpServer::json(homeEnvelope(404, QJsonValue(), QStringLiteral("not here")));
+        });
+        platform.systemProxy = std::make_unique<FakeSystemProxy>();
+        platform.coreProcesses = std::make_unique<FakeCoreProcesses>();
+        platform.coreConfigFile =
+            std::make_unique<CoreConfigFileLinux>(dir.filePath(QStringLiteral("norvel")));
+        platform.startupRepair = std::make_unique<FakeStartupRepair>();
+        platform.deviceId = std::make_unique<FakeDeviceId>();
+        platform.urlOpener = std::make_unique<FakeUrlOpener>();
+        platform.hostChannel = std::make_unique<FakeHostChannel>();
+        proxy = static_cast<FakeSystemProxy *>(platform.systemProxy.get());
+        cores = static_cast<FakeCoreProcesses *>(platform.coreProcesses.get());
+        urls = static_cast<FakeUrlOpener *>(platform.urlOpener.get());
+        host = static_cast<FakeHostChannel *>(platform.hostChannel.get());
+        V2rayUtil::install(host);
+        // The fake core "binds" its port when it starts, like a healthy core.
+        corePort.listen(QHostAddress::LocalHost, 0);
+        corePortNumber = corePort.serverPort();
+        corePort.close();
+        cores->onStarted = [this](FakeCoreProcess *) {
+            corePort.listen(QHostAddress::LocalHost, corePortNumber);
+        };
+
+        MyApp::setHomeFactory([this] {
+            auto *home = new MyHomePage(platform);
+            home->state().setTimingForTests({2, 400, 50, corePortNumber});
+            return home;
+        });
+        MyApp::registerRoute(QStringLiteral("/login"), [this] { return new LoginPage(platform); });
+        MyApp::registerRoute(QStringLiteral("/serverList"), [] { return new ServerListPage; });
+        window = std::make_unique<AppWindow>();
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        app = new MyApp(window.get(), 0);
+        layout->addWidget(app);
+        feedback = std::make_unique<RecordingFeedback>(app);
+        UserFeedback::install(feedback.get());
+        window->resize(480, 860);
+        window->show();
+    }
+
+    ~HomeFixture() {
+        UserFeedback::install(nullptr);
+        V2rayUtil::install(nullptr);
+        window.reset();
+        // States that outlived their screen finish on the loop.
+        QTest::qWait(1);
+    }
+
+    MyHomePage *home() const { return qobject_cast<MyHomePage *>(app->navigator()->top()); }
+    bool waitForHome() {
+        return QTest::qWaitFor([this] { return home() && home()->isVisible(); }, 5000);
+    }
+    void storeLine(const QString &id = QStringLiteral("7"),
+                   const QString &region = QStringLiteral("日本-东京")) {
+        AppCommon::setStorage(StoreKeys::kDefLineId, id);
+        AppCommon::setStorage(StoreKeys::kDefRegion, region);
+        replies.insert("/ssr-line/v2rayConfig/" + id.toUtf8() + "/1",
+                       homeEnvelope(200, QStringLiteral("{\"inbounds\":[]}")));
+        replies.insert("/ssr-line/v2rayConfig/" + id.toUtf8() + "/2",
+                       homeEnvelope(200, QStringLiteral("{\"inbounds\":[]}")));
+    }
+    bool settled() const { return home() && !home()->state().isBusy(); }
+    // Presses the power button of the shown home screen with a stored line; true once connected.
+    bool connectHome() {
+        storeLine();
+        home()->findChild<Pressable *>(QStringLiteral("powerButton"))->press();
+        return QTest::qWaitFor([this] { return home()->state().isConnected() && settled(); }, 5000);
+    }
+    int runningCores() const {
+        int n = 0;
+        for (const auto &p : cores->processes)
+            n += p && p->isRunning() ? 1 : 0;
+        return n;
+    }
+};

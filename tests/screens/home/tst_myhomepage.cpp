@@ -1,0 +1,372 @@
+#include "HomeFixture.h"
+
+#include "ActionSheet.h"
+#include "BottomSheet.h"
+#include "BuildSettings.h"
+#include "MessageDialog.h"
+#include "Pressable.h"
+#include "SideMenu.h"
+#include "Style.h"
+#include "home/ConnectionStats.h"
+#include "home/HomeMenu.h"
+#include "home/PowerButton.h"
+#include "home/SelectLocation.h"
+#include "home/V2rayTypeSelectPage.h"
+#include "invite/Share.h"
+#include "store/CouponList.h"
+#include "store/VPNPackagePage.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+void pressByAccessibility(QWidget *w) {
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+    QVERIFY(iface && iface->actionInterface());
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+} // namespace
+
+// The home screen on the real root, with the platform fakes and canned replies.
+class TstMyHomePage : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QTest::qWait(1); }
+
+    void panelsTakeTheLookOfTheConnection_data() {
+        QTest::addColumn<bool>("connected");
+        QTest::newRow("disconnected") << false;
+        QTest::newRow("connected") << true;
+    }
+    void panelsTakeTheLookOfTheConnection() {
+        QFETCH(bool, connected);
+        HomeFixture f;
+        QVERIFY(f.waitForHome());
+        MyHomePage *home = f.home();
+        if (connected)
+            QVERIFY(f.connectHome());
+        auto *power = home->findChild<PowerButton *>();
+        auto *stats = home->findChild<ConnectionStats *>();
+        auto *select = home->findChild<SelectLocation *>();
+        auto *scroll = home->findChild<QScrollArea *>(u"homeScroll"_s);
+        QCOMPARE(power->accessibleName(), u"加速开关"_s);
+        QCOMPARE(power->accessibleDescription(), connected ? u"已连接"_s : u"未连接"_s);
+        QCOMPARE(stats->isVisible(), connected);
+        QCOMPARE(select->isVisible(), !connected);
+        if (connected)
+            QTRY_COMPARE(stats->accessibleName(), u" 日本-东京 加速中..."_s);
+        QCOMPARE(scroll->palette().color(QPalette::Window),
+                 QColor::fromRgba(connected ? Style::kYellowColor : Style::kGrayColor));
+        QCOMPARE(home->sideMenu()->backdropColor(),
+                 QColor::fromRgba(connected ? Style::kGrayColor : Style::kAmberColor));
+        // Pressing the state row is refused; the line row opens the list.
+        f.feedback->events.clear();
+        pressByAccessibility(connected ? static_cast<QWidget *>(stats) : select);
+        if (connected) {
+            QCOMPARE(f.feedback->events, QStringList{u"info:请先断开连接后切换节点！"_s});
+            QCOMPARE(f.app->navigator()->top(), home);
+        } else {
+            QVERIFY(qobject_cast<ServerListPage *>(f.app->navigator()->top()));
+        }
+    }
+
+    void stateRowWithoutStoredRegionKeepsItsDefault() {
+        HomeFixture f;
+        QVERIFY(f.waitForHome());
+        f.storeLine();
+        SecureStore::instance().remove(StoreKeys::kDefRegion);
+        f.home()->findChild<Pressable *>(u"powerButton"_s)->press();
+        QTRY_VERIFY(f.home()->state().isConnected() && f.settled());
+        QTest::qWait(20);
+        QCOMPARE(f.home()->findChild<ConnectionStats *>()->text(), u" 加速线路 加速中..."_s);
+    }
+
+    void modeSheetChoosesTheModeOfTheNextConnect_data() {
+        QTest::addColumn<int>("answer"); // position chosen, -1 cancels
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QByteArray>("requested");
+        QTest::newRow("global") << 1 << u"全局代理"_s << QByteArray("/ssr/ssr-line/v2rayConfig/7/2");
+        QTest::newRow("smart") << 0 << u"智能代理"_s << QByteArray("/ssr/ssr-line/v2rayConfig/7/1");
+        QTest::newRow("cancel") << -1 << u"智能代理"_s << QByteArray("/ssr/ssr-line/v2rayConfig/7/1");
+    }
+    void modeSheetChoosesTheModeOfTheNextConnect() {
+        QFETCH(int, answer);
+        QFETCH(QString, shown);
+        QFETCH(QByteArray, requested);
+        HomeFixture f;
+        QVERIFY(f.waitForHome());
+        auto *mode = f.home()->findChild<V2rayTypeSelectPage *>();
+        QCOMPARE(mode->accessibleName(), u"智能代理"_s);
+        ModalLayer::presetNextAnswer(answer);
+        pressByAccessibility(mode);
+        QTRY_COMPARE(mode->accessibleName(), shown);
+        QTRY_VERIFY(!f.window->findChild<ActionSheet *>());
+        QVERIFY(f.connectHome());
+        QCOMPARE(f.service.requests().last().target, requested);
+    }
+
+    void modeSheetIsRefusedWhileConnected() {
+        HomeFixture f;
+        QVERIFY(f.waitForHome());
+        QVERIFY(f.connectHome());
+        f.feedback->events.clear();
+        pressByAccessibility(f.home()->findChild<V2rayTypeSelectPage *>());
+        QTest::qWait(20);
+        QCOMPARE(f.feedback->events, QStringList{u"info:请先关闭加速后切换模式"_s});
+        QVERIFY(!f.window->findChild<ActionSheet *>());
+        QCOMPARE(f.home()->state().v2rayType(), MyHomePageState::kSmartMode);
+    }
+
+    void menuItemsReachTheirTargets_data() {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("screen"); // class on top of the navigator, or "sheet"
+        QTest::newRow("电报群组") << int(HomeMenu::Group) << QString::fromUtf8(BuildSettings::kGroupLink)
+                                  << QString() << u"MyHomePage"_s;
+        QTest::newRow("套餐选择") << int(HomeMenu::Packages) << QString() << QString() << u"sheet"_s;
+        QTest::newRow("我的优惠券") << int(HomeMenu::Coupons) << QString() << QString() << u"CouponList"_s;
+        QTest::newRow("合作推广") << int(HomeMenu::Promotion) << QString() << QString() << u"Share"_s;
+        QTest::newRow("操作日志") << int(HomeMenu::Log) << QString() << u"toLogcat,null"_s << u"MyHomePage"_s;
+    }
+    void menuItemsReachTheirTargets() {
+        QFETCH(int, item);
+        QFETCH(QString, url);
+        QFETCH(QString, message);
+        QFETCH(QString, screen);
+        HomeFixture f;
+        QVERIFY(f.waitForHome());
+        AppCommon::setStorage(StoreKeys::kLoginName, u"demo@norvel.example"_s);
+        MyHomePage *home = f.home();
+        home->getLoginName();
+        // The menu opens from "菜单" by keyboard: the button has focus and takes Space.
+        auto *menuButton = home->findChild<QPushButton *>(u"menuButton"_s);
+        QCOMPARE(menuButton->text(), u"菜单"_s);
+        menuButton->setFocus();
+        QTest::keyClick(menuButton, Qt::Key_Space);
+        QTRY_VERIFY(home->sideMenu()->isOpen());
+        QTRY_COMPARE(QApplication::focusWidget(), home->menu()->item(HomeMenu::Group));
+        QTRY_COMPARE(home->menu()->findChild<QLabel *>(u"menuLoginName"_s)->text(), u"demo@norvel.example"_s);
+        QStringList texts;
+        for (int i = 0; i < HomeMenu::kItemTexts.size(); ++i)
+            texts << home->menu()->item(HomeMenu::Item(i))->text();
+        QCOMPARE(texts, HomeMenu::kItemTexts);
+
+        home->menu()->item(HomeMenu::Item(item))->click();
+        QCOMPARE(f.urls->opened, url.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(url)});
+        QTRY_COMPARE(f.host->sent, message.isEmpty() ? QStringList() : QStringList{message});
+        if (screen == u"sheet"_s) {
+            QTRY_VERIFY(f.window->findChild<BottomSheet *>());
+            QVERIFY(f.window->findChild<BottomSheet *>()->findChild<VPNPackagePage *>());
+            QCOMPARE(f.app->navigator()->top(), home);
+        } else {
+            QCOMPARE(QString::fromLatin1(f.app->navigator()->top()->metaObject()->className()), screen);
+        }
+        // The menu stays open under what it opened.
+        QVERIFY(home->sideMenu()->isOpen());
+    }
+
+    void escapeClosesTheMenuAndTheKeyboardGoesBack() {
+        HomeFixture f;
+        QVERIFY(f.waitForHome());
+        MyHomePage *home = f.home();
+        home->openMenu();
+        QTRY_COMPARE(QApplication::focusWidget(), home->menu()->item(HomeMenu::Group));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!home->sideMenu()->isOpen());
+        QTRY_COMPARE(QApplication::focusWidget(), home->findChild<QPushButton *>(u"menuButton"_s));
+        QCOMPARE(f.app->navigator()->top(), home);
+    }
+
+    void emptyOrHugeLoginName_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("1 MB") << QString(1 << 20, u'名');
+    }
+    void emptyOrHugeLoginName() {
+        QFETCH(QString, stored);
+        HomeFixture f;
+        AppCommon::setStorage(StoreKeys::kLoginName, stored);
+        QVERIFY(f.waitForHome());
+        f.home()->openMenu();
+        QTest::qWait(20);
+        QCOMPARE(f.home()->menu()->loginName(), stored);
+        QVERIFY(f.feedback->events.isEmpty());
+    }
+
+    void logoutAsksFirst_data() {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("取消") << false;
+        QTest::newRow("确定") << true;
+    }
+    void logoutAsksFirst() {
+        QFETCH(bool, confirmed);
+        HomeFixture f;
+        QVERIFY(f.waitForHome());
+        AppCommon::setStorage(StoreKeys::kUserToken, u"token-1"_s);
+        AppCommon::setStorage(StoreKeys::kLoginName, u"demo@norvel.example"_s);
+        MyHomePage *home = f.home();
+        home->openMenu();
+        QPointer<MessageDialog> dialog;
+        ModalLayer::presetNextAnswer(confirmed ? QDialog::Accepted : QDialog::Rejected);
+        home->menu()->item(HomeMenu::Logout)->click();
+        dialog = f.window->findChild<MessageDialog *>();
+        QVERIFY(dialog);
+        QStringList labels;
+        for (auto *l : dialog->findChildren<QLabel *>())
+            labels << l->text();
+        QVERIFY2(labels.contains(MyHomePage::kLogoutQuestion), qPrintable(labels.join(u'|')));
+        if (!confirmed) {
+            QTest::qWait(50);
+            QCOMPARE(f.app->navigator()->top(), home);
+            QVERIFY(f.host->sent.isEmpty());
+            return;
+        }
+        QTRY_VERIFY(qobject_cast<LoginPage *>(f.app->navigator()->top()));
+        QCOMPARE(f.app->navigator()->depth(), 1);
+        QCOMPARE(f.host->sent, QStringList{u"closeVpn,null"_s});
+        std::optional<QString> token = u"?"_s, name;
+        AppCommon::getStorage(StoreKeys::kUserToken, f.app, [&token](auto v) { token = v; });
+        AppCommon::getStorage(StoreKeys::kLoginName, f.app, [&name](auto v) { name = v; });
+        QTRY_VERIFY(name.has_value());
+        QVERIFY(!token.has_value());
+        QCOMPARE(*name, u"demo@norvel.example"_s);
+    }
+
+    // However the home screen goes, its connection ends; the login screen comes only after the proxy was
+    // cleared and the core ended.
+    void leavingEndsTheConnectionFirst_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("connectUnderWay");
+        QTest::newRow("logout while connected") << u"logout"_s << false;
+        QTest::newRow("401 while connected") << u"401"_s << false;
+        QTest::newRow("440 while a coupon list is on top") << u"440 over coupons"_s << false;
+        QTest::newRow("401 while the core is starting") << u"401"_s << true;
+        QTest::newRow("logout while the core is starting") << u"logout"_s << true;
+        QTest::newRow("screen replaced by other means") << u"replaced"_s << false;
+    }
+    void leavingEndsTheConnectionFirst() {
+        QFETCH(QString, how);
+        QFETCH(bool, connectUnderWay);
+        HomeFixture f;
+        QVERIFY(f.waitForHome());
+        AppCommon::setStorage(StoreKeys::kUserToken, u"token-1"_s);
+        QStringList atLogin;
+        int loginsBuilt = 0;
+        MyApp::registerRoute(u"/login"_s, [&] {
+            ++loginsBuilt;
+            atLogin = {f.proxy->enabled ? u"proxy on"_s : u"proxy off"_s,
+                       u"%1 cores"_s.arg(f.runningCores())};
+            return new LoginPage(f.platform);
+        });
+        MyHomePage *home = f.home();
+        if (connectUnderWay) {
+            // The core starts but never accepts: the connect is still waiting for it.
+            f.cores->onStarted = {};
+            f.storeLine();
+            home->findChild<PowerButton *>()->press();
+            QTRY_COMPARE(f.runningCores(), 1);
+            QVERIFY(home->state().isBusy());
+        } else {
+            QVERIFY(f.connectHome());
+            QVERIFY(f.proxy->enabled);
+        }
+        f.feedback->events.clear();
+        if (how == u"logout"_s) {
+            home->openMenu();
+            ModalLayer::presetNextAnswer(QDialog::Accepted);
+            home->menu()->item(HomeMenu::Logout)->click();
+        } else if (how == u"replaced"_s) {
+            f.app->navigator()->replaceAll(new QWidget);
+        } else {
+            if (how.contains(u"coupons"_s))
+                f.app->navigator()->push(new CouponList);
+            BaseResponse expired;
+            expired.statusCode = how.startsWith(u"440"_s) ? 440 : 401;
+            AppCommon::dealRes(expired, [] {});
+            AppCommon::dealRes(expired, [] {}); // a second expired reply while the first is handled
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(f.runningCores() == 0 && !f.proxy->enabled, 3000);
+        if (how == u"replaced"_s)
+            return;
+        QTRY_COMPARE(loginsBuilt, 1);
+        QCOMPARE(atLogin, (QStringList{u"proxy off"_s, u"0 cores"_s}));
+        QCOMPARE(f.app->navigator()->depth(), 1);
+        QVERIFY(qobject_cast<LoginPage *>(f.app->navigator()->top()));
+        QVERIFY2(!f.feedback->events.join(u'|').contains(u"error:"_s),
+                 qPrintable(f.feedback->events.join(u'|')));
+        if (how != u"logout"_s) {
+            QCOMPARE(f.feedback->events.count(u"info:用户信息已过期，请重新登录！"_s), 2);
+            QCOMPARE(f.feedback->events.last(), u"info:用户信息已过期，请重新登录！"_s);
+        }
+        std::optional<QString> token = u"?"_s;
+        AppCommon::getStorage(StoreKeys::kUserToken, f.app, [&token](auto v) { token = v; });
+        QTRY_VERIFY(!token.has_value());
+    }
+
+    void aFailedClearIsToldAndTheLoginStillComes() {
+        HomeFixture f;
+        QVERIFY(f.waitForHome());
+        QVERIFY(f.connectHome());
+        f.proxy->clearResult = PlatformResult::failure(u"denied"_s);
+        BaseResponse expired;
+        expired.statusCode = 401;
+        AppCommon::dealRes(expired, [] {});
+        QTRY_VERIFY(qobject_cast<LoginPage *>(f.app->navigator()->top()));
+        QCOMPARE(f.runningCores(), 0);
+        QVERIFY(f.feedback->events.contains(u"error:"_s + MyHomePageState::kProxyClearFailedToast));
+    }
+
+    // Whatever the configuration reply holds, a press ends in a clear outcome: never the connected look
+    // without a core, never a success toast.
+    void hostileConfigurationReplies_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("not JSON") << QByteArray("<html>oops");
+        QTest::newRow("data is a number") << QByteArray(R"({"statusCode":200,"statusText":"ok","data":42})");
+        QTest::newRow("data is an object") << QByteArray(R"({"statusCode":200,"data":{"a":[1,2]}})");
+        QTest::newRow("status is text") << QByteArray(R"({"statusCode":"200","data":"{}"})");
+        QTest::newRow("no keys") << QByteArray("{}");
+        QTest::newRow("array") << QByteArray("[1,2,3]");
+        QTest::newRow("1 MB status text") << homeEnvelope(403, QJsonValue(), QString(1 << 20, u'x'));
+    }
+    void hostileConfigurationReplies() {
+        QFETCH(QByteArray, body);
+        HomeFixture f;
+        QVERIFY(f.waitForHome());
+        f.storeLine();
+        f.replies.insert("/ssr-line/v2rayConfig/7/1", body);
+        f.feedback->events.clear();
+        f.home()->findChild<PowerButton *>()->press();
+        QTRY_VERIFY(f.settled() && f.service.requests().size() == 1);
+        QTest::qWait(20);
+        QVERIFY(!f.home()->state().isConnected());
+        QCOMPARE(f.home()->findChild<PowerButton *>()->accessibleDescription(), u"未连接"_s);
+        QVERIFY(!f.proxy->enabled);
+        QCOMPARE(f.runningCores(), 0);
+        QVERIFY(!f.feedback->events.join(u'|').contains(u"success:"_s));
+        QCOMPARE(f.app->navigator()->top(), f.home());
+    }
+
+    void closeRequestsGoToTheHomeScreen() {
+        HomeFixture f;
+        QVERIFY(f.waitForHome());
+        QVERIFY(f.window->isPreventClose());
+        f.window->close();
+        QVERIFY(f.window->isVisible());
+    }
+
+    void backIsRefused() {
+        HomeFixture f;
+        QVERIFY(f.waitForHome());
+        QVERIFY(!f.app->navigator()->requestBack());
+        QVERIFY(f.home());
+    }
+};
+
+QTEST_MAIN(TstMyHomePage)
+#include "tst_myhomepage.moc"
