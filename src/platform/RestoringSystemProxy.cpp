@@ -91,6 +91,8 @@ void RestoringSystemProxy::set(const QString &host, quint16 port, QObject *conte
     queued->done = std::move(done);
     queued->host = host;
     queued->port = port;
+    m_ourHost = host;
+    m_ourPort = port;
 }
 
 void RestoringSystemProxy::readBeforeSet(std::shared_ptr<Run> run, size_t index) {
@@ -190,17 +192,31 @@ void RestoringSystemProxy::clearNext(std::shared_ptr<Run> run, size_t index) {
     const QJsonValue section =
         run->saved ? run->saved->value(backend->name()) : QJsonValue(QJsonValue::Undefined);
     if (section.isUndefined()) {
-        backend->switchOff(m_worker.get(), next);
+        switchOffIfOurs(backend, next);
         return;
     }
     if (!section.isObject() || !backend->stateOf(section.toObject()).known) {
         DebugLog::write(
             QStringLiteral("⚠️ saved %1 proxy setting is damaged; switching the proxy off instead")
                 .arg(backend->name()));
-        backend->switchOff(m_worker.get(), next);
+        switchOffIfOurs(backend, next);
         return;
     }
     backend->restore(section.toObject(), m_worker.get(), next);
+}
+
+// With nothing saved, a clear (the window closing without a connect, say) must not take away a proxy
+// the user set up: only the client's own setting, or one that cannot be read, is switched off.
+void RestoringSystemProxy::switchOffIfOurs(const std::shared_ptr<ProxyBackend> &backend, Done next) {
+    backend->read(
+        m_worker.get(), [this, backend, next](const PlatformResult &result, const QJsonObject &setting) {
+            const SystemProxyState state = result.ok ? backend->stateOf(setting) : SystemProxyState{};
+            if (state.known && state.enabled && !pointsAt(state, m_ourHost, m_ourPort)) {
+                next(PlatformResult::success());
+                return;
+            }
+            backend->switchOff(m_worker.get(), next);
+        });
 }
 
 // The file goes only once everything is back; after a failure it stays for the next clear.

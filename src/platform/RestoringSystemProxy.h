@@ -43,10 +43,14 @@ private:
     void saveBeforeSet(std::shared_ptr<Run> run);
     void setNext(std::shared_ptr<Run> run, size_t index);
     void clearNext(std::shared_ptr<Run> run, size_t index);
+    void switchOffIfOurs(const std::shared_ptr<ProxyBackend> &backend, Done next);
     void finishClear(std::shared_ptr<Run> run);
     void readCurrent(std::shared_ptr<Run> run, size_t index);
 
     SavedProxySetting m_saved;
+    // The address of the last set: a setting that points elsewhere is the user's own.
+    QString m_ourHost = kClientHost;
+    quint16 m_ourPort = kClientPort;
     std::unique_ptr<QObject> m_worker;
     std::deque<std::function<void()>> m_queue;
     bool m_busy = false;

@@ -25,6 +25,10 @@ public:
     using Done = std::function<void(const PlatformResult &result)>;
     using StateDone = std::function<void(const SystemProxyState &state)>;
 
+    // Where the client points the system proxy: its core's local listener.
+    static inline const QString kClientHost = QStringLiteral("127.0.0.1");
+    static constexpr quint16 kClientPort = 10808;
+
     virtual ~SystemProxy() = default;
 
     // Points the system's HTTP (and HTTPS) proxy at host:port and switches it on; local addresses bypass it.

@@ -150,9 +150,34 @@ private slots:
         QVERIFY(!QFile::exists(savedPath()));
     }
 
-    // No saved setting: a clear switches the proxy off, and a set that finds only the client's own setting
-    // writes no file.
-    void withoutSavedSettingClearSwitchesOff() {
+    // No saved setting: a clear switches off only the client's own setting (or one it cannot read), never
+    // a proxy the user set up; a set that finds only the client's own setting writes no file.
+    void withoutSavedSetting_data() {
+        QTest::addColumn<QJsonObject>("held");
+        QTest::addColumn<bool>("readFails");
+        QTest::addColumn<bool>("switchedOff");
+        QTest::newRow("ours") << ourSetting() << false << true;
+        QTest::newRow("the user's own") << userSetting() << false << false;
+        QTest::newRow("off") << FakeProxyBackend::setting(false, {}, 0) << false << true;
+        QTest::newRow("unreadable") << userSetting() << true << true;
+    }
+    void withoutSavedSetting() {
+        QFETCH(QJsonObject, held);
+        QFETCH(bool, readFails);
+        QFETCH(bool, switchedOff);
+        FakeRestoringProxy proxy(savedPath());
+        auto backend = std::make_shared<FakeProxyBackend>();
+        backend->held = held;
+        backend->readFails = readFails;
+        proxy.list = {backend};
+        QVERIFY(run(proxy, false).ok);
+        QCOMPARE(backend->calls.contains(QStringLiteral("switchOff")), switchedOff);
+        if (!switchedOff)
+            QCOMPARE(backend->held, held);
+        QVERIFY(!QFile::exists(savedPath()));
+    }
+
+    void setFindingOurSettingSavesNothing() {
         FakeRestoringProxy proxy(savedPath());
         auto backend = std::make_shared<FakeProxyBackend>();
         backend->held = ourSetting();
@@ -219,7 +244,7 @@ private slots:
         backend->held = ourSetting();
         proxy.list = {backend};
         QVERIFY(run(proxy, false).ok);
-        QCOMPARE(backend->calls, QStringList{call});
+        QCOMPARE(backend->calls.last(), call);
         const bool damaged = call == QStringLiteral("switchOff") && content.contains("fake");
         const bool unreadable = !content.startsWith('{');
         QCOMPARE(m_log.size(), damaged || unreadable ? 1 : 0);

@@ -2,6 +2,7 @@
 
 #include "CoreProcess.h"
 #include "PortWaiter.h"
+#include "SystemProxy.h"
 
 #include <QList>
 #include <QObject>
@@ -21,8 +22,8 @@ class MyHomePageState : public QObject {
 public:
     static constexpr int kSmartMode = 1;
     static constexpr int kGlobalMode = 2;
-    static inline const QString kLocalProxyHost = QStringLiteral("127.0.0.1");
-    static constexpr quint16 kLocalProxyPort = 10808;
+    static inline const QString kLocalProxyHost = SystemProxy::kClientHost;
+    static constexpr quint16 kLocalProxyPort = SystemProxy::kClientPort;
 
     // How long the core gets to accept on the local port, how often that is tried, and how long the
     // connected look stays after a disconnect was asked for.
