@@ -84,6 +84,7 @@ private:
     void failConnecting(const QString &toast, const QString &detail);
     void finishConnecting();
     void clearProxyInBackground();
+    void removeConfigFile();
     void setPhase(Phase phase);
     QString lastWords(CoreProcess *process) const;
 
@@ -98,4 +99,8 @@ private:
     // Each connect attempt has a number; answers that belong to an earlier one are dropped.
     int m_attempt = 0;
     QPointer<PortWaiter> m_portWaiter;
+    // The configuration file holds the line's credentials: it goes once the core it was written for has
+    // ended. Each write has a number, so that a late answer never removes a newer file.
+    int m_configWrites = 0;
+    QPointer<CoreProcess> m_configCore;
 };
