@@ -102,26 +102,25 @@ void MyHomePageState::startV2ray(const BaseResponse &response) {
     const int attempt = m_attempt;
     const int write = ++m_configWrites;
     m_configCore = nullptr;
-    m_platform.coreProcesses->start(
-        path, this, [this, attempt, write](const CoreProcesses::Started &started) {
-            if (!started.process) {
-                if (write == m_configWrites)
-                    removeConfigFile();
-                if (attempt == m_attempt)
-                    failConnecting(kCoreStartFailedToast, started.error);
-                return;
-            }
+    m_platform.coreProcesses->start(path, this, [=, this](const CoreProcesses::Started &started) {
+        if (!started.process) {
             if (write == m_configWrites)
-                m_configCore = started.process;
-            adoptCore(started.process, attempt);
-            DebugLog::write(QStringLiteral("启动success>>>") + QString::number(started.process->processId()));
-            if (attempt != m_attempt) {
-                // The attempt was given up (window closing) while the core was being created.
-                started.process->kill();
-                return;
-            }
-            waitForCore(attempt);
-        });
+                removeConfigFile();
+            if (attempt == m_attempt)
+                failConnecting(kCoreStartFailedToast, started.error);
+            return;
+        }
+        if (write == m_configWrites)
+            m_configCore = started.process;
+        adoptCore(started.process, attempt);
+        DebugLog::write(QStringLiteral("启动success>>>") + QString::number(started.process->processId()));
+        if (attempt != m_attempt) {
+            // The attempt was given up (window closing) while the core was being created.
+            started.process->kill();
+            return;
+        }
+        waitForCore(attempt);
+    });
 }
 
 void MyHomePageState::adoptCore(CoreProcess *process, int attempt) {
