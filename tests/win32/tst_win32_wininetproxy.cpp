@@ -205,14 +205,15 @@ void disableGivesBackTheUsersProxy(Case &c) {
     WinInetProxy::disable(error);
     const std::wstring serverAfter = readText(L"ProxyServer", L"<none>");
     // Where the system keeps no bypass list (Wine), only the server can be compared.
-    const std::wstring bypassAfter = keepsBypass ? readText(L"ProxyOverride", L"<none>") : bypass;
-    if ((serverAfter != server || bypassAfter != bypass) && !kWinInetFixesMerged) {
+    const std::wstring bypassAfter = keepsBypass ? readText(L"ProxyOverride", L"<none>") : L"<not kept here>";
+    const bool bypassBack = !keepsBypass || bypassAfter == bypass;
+    if ((serverAfter != server || !bypassBack) && !kWinInetFixesMerged) {
         c.skip(kNeedsFixes + L"the user's own proxy is not given back (ProxyServer \"" + serverAfter +
                L"\", ProxyOverride \"" + bypassAfter + L"\")");
         return;
     }
     c.check(serverAfter == server, L"ProxyServer is the user's again, not \"" + serverAfter + L"\"");
-    c.check(bypassAfter == bypass, L"ProxyOverride is the user's again, not \"" + bypassAfter + L"\"");
+    c.check(bypassBack, L"ProxyOverride is the user's again, not \"" + bypassAfter + L"\"");
 }
 
 } // namespace

@@ -31,10 +31,14 @@ void attachParentConsole() {
         return;
     if (!AttachConsole(ATTACH_PARENT_PROCESS))
         return; // started from Explorer or a shortcut: no console, and none is wanted
-    if (!outRedirected && std::freopen("CONOUT$", "w", stdout) == nullptr)
+    // The console's Ctrl+C would otherwise end the client at once, without its clean-up, and leave the
+    // system proxy pointing at a core that is gone.
+    SetConsoleCtrlHandler(nullptr, TRUE);
+    FILE *stream = nullptr;
+    if (!outRedirected && freopen_s(&stream, "CONOUT$", "w", stdout) != 0)
         return;
     if (!errRedirected)
-        std::freopen("CONOUT$", "w", stderr);
+        freopen_s(&stream, "CONOUT$", "w", stderr);
     // The log lines are UTF-8; the console would otherwise show them in its OEM code page.
     g_parentOutputCodePage = GetConsoleOutputCP();
     if (g_parentOutputCodePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
