@@ -2,6 +2,7 @@
 #include "AppWindow.h"
 #include "Fonts.h"
 #include "MyApp.h"
+#include "ParentConsole.h"
 #include "PlatformServices.h"
 #include "SingleInstance.h"
 #include "Style.h"
@@ -44,6 +45,7 @@ void registerScreens(PlatformServices &platform) {
 } // namespace
 
 int main(int argc, char **argv) {
+    ParentConsole::attach(); // before anything is written
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Norvel加速器"_s);
     QApplication::setOrganizationName(u"Norvel"_s);

@@ -8,11 +8,6 @@
 
 #include <memory>
 
-ChildCoreProcesses::ChildCoreProcesses(QString executablePath, CommandRunner::Command killCommand)
-    : m_executable(std::move(executablePath)), m_killAll([killCommand](QObject *context, KillDone done) {
-          CommandRunner::run(killCommand, context, std::move(done));
-      }) {}
-
 namespace {
 // Answers `done` once `anyLeft` says no core is left, or with a failure when one outlives the limit.
 void answerWhenGone(QObject *context, const CommandResult &result, const ChildCoreProcesses::AnyLeft &anyLeft,
@@ -42,6 +37,15 @@ void answerWhenGone(QObject *context, const CommandResult &result, const ChildCo
     poll->start(ChildCoreProcesses::kKillSettlePollMs);
 }
 } // namespace
+
+ChildCoreProcesses::ChildCoreProcesses(QString executablePath, CommandRunner::Command killCommand,
+                                       AnyLeft anyLeft)
+    : m_executable(std::move(executablePath)),
+      m_killAll([killCommand, anyLeft](QObject *context, KillDone done) {
+          CommandRunner::run(killCommand, context, [context, anyLeft, done](const CommandResult &result) {
+              answerWhenGone(context, result, anyLeft, done);
+          });
+      }) {}
 
 ChildCoreProcesses::ChildCoreProcesses(QString executablePath, KillInProcess kill, AnyLeft anyLeft)
     : m_executable(std::move(executablePath)), m_killAll([kill, anyLeft](QObject *context, KillDone done) {

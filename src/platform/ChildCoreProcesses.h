@@ -15,7 +15,7 @@ public:
     static constexpr int kKillSettlePollMs = 1;
     static constexpr int kKillSettleLimitMs = 1000;
 
-    ChildCoreProcesses(QString executablePath, CommandRunner::Command killCommand);
+    ChildCoreProcesses(QString executablePath, CommandRunner::Command killCommand, AnyLeft anyLeft = {});
     ChildCoreProcesses(QString executablePath, KillInProcess kill, AnyLeft anyLeft = {});
 
     QString executablePath() const override;

@@ -30,12 +30,15 @@ void CommandRunner::run(const Command &command, QObject *context, Done done) {
         if (done)
             done(result);
     };
+    const auto decode = command.decodeOutput;
     QObject::connect(process, &QProcess::finished, process,
-                     [process, answer](int exitCode, QProcess::ExitStatus status) {
+                     [process, answer, decode](int exitCode, QProcess::ExitStatus status) {
                          CommandResult result;
                          result.started = true;
                          result.exitCode = status == QProcess::NormalExit ? exitCode : -1;
-                         result.standardError = QString::fromLocal8Bit(process->readAllStandardError());
+                         const QByteArray errorOutput = process->readAllStandardError();
+                         result.standardError =
+                             decode ? decode(errorOutput) : QString::fromLocal8Bit(errorOutput);
                          if (status != QProcess::NormalExit)
                              result.standardError += QStringLiteral("(crashed)");
                          answer(result);

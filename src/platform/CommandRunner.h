@@ -15,6 +15,8 @@ public:
     struct Command {
         QString program;
         QStringList arguments;
+        // How the command's error output is read; the local 8-bit encoding when not set.
+        std::function<QString(const QByteArray &bytes)> decodeOutput{};
     };
     using Done = std::function<void(const CommandResult &result)>;
 

@@ -75,3 +75,11 @@ PlatformResult CoreConfigFileLinux::write(const QByteArray &bytes) {
                                        file.errorString());
     return PlatformResult::success();
 }
+
+PlatformResult CoreConfigFileLinux::remove() {
+    // unlink removes a link planted at the name, never what it points to.
+    const QByteArray target = QFile::encodeName(path());
+    if (::unlink(target.constData()) != 0 && errno != ENOENT)
+        return PlatformResult::failure(systemError(QStringLiteral("cannot remove ") + path(), errno));
+    return PlatformResult::success();
+}

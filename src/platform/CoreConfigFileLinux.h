@@ -12,6 +12,7 @@ public:
 
     QString path() const override;
     PlatformResult write(const QByteArray &bytes) override;
+    PlatformResult remove() override;
 
     static QString defaultDirectory();
 

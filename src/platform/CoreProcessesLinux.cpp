@@ -1,12 +1,12 @@
 #include "ChildCoreProcesses.h"
+#include "CoreExecutable.h"
 #include "ProcessKillLinux.h"
 
-#include <QDir>
-
-// ./xray-core/xray under the working directory; every process named exactly "xray" of this user ends.
+// xray-core/xray under the working directory, else beside the client; every process named exactly "xray"
+// of this user ends.
 std::unique_ptr<CoreProcesses> CoreProcesses::create() {
     return std::make_unique<ChildCoreProcesses>(
-        QDir::current().absoluteFilePath(QStringLiteral("xray-core/xray")),
+        CoreExecutable::locate(QStringLiteral("xray")),
         ChildCoreProcesses::KillInProcess([]() { return killProcessesNamed(QByteArrayLiteral("xray")); }),
         ChildCoreProcesses::AnyLeft([]() { return anyProcessNamed(QByteArrayLiteral("xray")); }));
 }

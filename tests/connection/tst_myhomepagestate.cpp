@@ -11,6 +11,7 @@
 #include "TestHttpServer.h"
 
 #include "api/Api.h"
+#include "api/BaseResponse.h"
 #include "common/AppCommon.h"
 #include "store/SecureStore.h"
 #include "store/StoreKeys.h"
@@ -92,13 +93,14 @@ private slots:
             "setup"); // startError | exitAtOnce | neverAccepts | setFails[PartWay] | unwritable
         QTest::addColumn<bool>("connected");
         QTest::addColumn<QString>("toast");
-        QTest::addColumn<QByteArray>("file"); // expected content; "<old>" = untouched
+        // Expected content once settled: the file lives only as long as the core it was written for.
+        QTest::addColumn<QByteArray>("file");
         QTest::addColumn<int>("starts");
 
         const QString json = QStringLiteral(R"({"log":{"loglevel":"warning"},"inbounds":[{"port":10808}]})");
         QTest::newRow("no line stored")
             << false << QByteArray() << QString() << false << QStringLiteral("info:请先选择加速线路！")
-            << QByteArray("<old>") << 0;
+            << QByteArray("<none>") << 0;
         QTest::newRow("200 json") << true << envelope(200, json) << QString() << true << QString()
                                   << json.toUtf8() << 1;
         QTest::newRow("200 text that is not json")
@@ -106,32 +108,32 @@ private slots:
             << QStringLiteral("不是 JSON\n{").toUtf8() << 1;
         QTest::newRow("500 message") << true << envelope(500, QJsonValue(), QStringLiteral("线路维护中"))
                                      << QString() << false << QStringLiteral("info:线路维护中")
-                                     << QByteArray("<old>") << 0;
+                                     << QByteArray("<none>") << 0;
         QTest::newRow("403 error") << true << envelope(403, QJsonValue(), QStringLiteral("无权限"))
                                    << QString() << false << QStringLiteral("error:无权限")
-                                   << QByteArray("<old>") << 0;
+                                   << QByteArray("<none>") << 0;
         QTest::newRow("data not text")
             << true << envelope(200, 42) << QString() << false
-            << QStringLiteral("error:") + MyHomePageState::kConfigInvalidToast << QByteArray("<old>") << 0;
+            << QStringLiteral("error:") + MyHomePageState::kConfigInvalidToast << QByteArray("<none>") << 0;
         QTest::newRow("file not writable")
             << true << envelope(200, json) << QStringLiteral("unwritable") << false
-            << QStringLiteral("error:") + MyHomePageState::kConfigWriteFailedToast << QByteArray("<old>")
+            << QStringLiteral("error:") + MyHomePageState::kConfigWriteFailedToast << QByteArray("<none>")
             << 0;
         QTest::newRow("core missing")
             << true << envelope(200, json) << QStringLiteral("startError") << false
-            << QStringLiteral("error:") + MyHomePageState::kCoreStartFailedToast << json.toUtf8() << 1;
+            << QStringLiteral("error:") + MyHomePageState::kCoreStartFailedToast << QByteArray("<none>") << 1;
         QTest::newRow("core exits at once")
             << true << envelope(200, json) << QStringLiteral("exitAtOnce") << false
-            << QStringLiteral("error:") + MyHomePageState::kCoreStartFailedToast << json.toUtf8() << 1;
+            << QStringLiteral("error:") + MyHomePageState::kCoreStartFailedToast << QByteArray("<none>") << 1;
         QTest::newRow("port never opens")
             << true << envelope(200, json) << QStringLiteral("neverAccepts") << false
-            << QStringLiteral("error:") + MyHomePageState::kCoreStartFailedToast << json.toUtf8() << 1;
+            << QStringLiteral("error:") + MyHomePageState::kCoreStartFailedToast << QByteArray("<none>") << 1;
         QTest::newRow("proxy setter fails")
             << true << envelope(200, json) << QStringLiteral("setFails") << false
-            << QStringLiteral("error:") + MyHomePageState::kProxySetFailedToast << json.toUtf8() << 1;
+            << QStringLiteral("error:") + MyHomePageState::kProxySetFailedToast << QByteArray("<none>") << 1;
         QTest::newRow("proxy setter fails part way")
             << true << envelope(200, json) << QStringLiteral("setFailsPartWay") << false
-            << QStringLiteral("error:") + MyHomePageState::kProxySetFailedToast << json.toUtf8() << 1;
+            << QStringLiteral("error:") + MyHomePageState::kProxySetFailedToast << QByteArray("<none>") << 1;
     }
 
     void connectOutcomes() {
@@ -183,8 +185,9 @@ private slots:
         QCOMPARE(f.service.requests().size(), lineStored ? 1 : 0);
         if (lineStored)
             QCOMPARE(f.service.requests().first().target, QByteArray("/ssr/ssr-line/v2rayConfig/7/1"));
+        // A file left by an earlier run goes with the kill before the connect; a failed start leaves none.
         if (setup != QLatin1String("unwritable"))
-            QCOMPARE(f.configBytes(), file == "<old>" ? QByteArray(4096, '#') : file);
+            QTRY_COMPARE(f.configBytes(), file);
         QCOMPARE(f.cores->starts.size(), starts);
         if (starts)
             QCOMPARE(f.cores->starts.first(),
@@ -346,6 +349,45 @@ private slots:
         // The core's exit after the kill is no "connection ended".
         QVERIFY(!f.feedback.events.join(u'|').contains(QStringLiteral("error:")));
         QCOMPARE(f.state->ssProcess(), core); // kept until the next start
+    }
+
+    // The configuration holds the line's credentials: it is on disk only while its core runs.
+    void configFileGoesWithItsCore_data() {
+        QTest::addColumn<QString>("end"); // disconnect | coreDies | close
+        QTest::newRow("disconnect") << QStringLiteral("disconnect");
+        QTest::newRow("core dies") << QStringLiteral("coreDies");
+        QTest::newRow("window closes") << QStringLiteral("close");
+    }
+    void configFileGoesWithItsCore() {
+        QFETCH(QString, end);
+        Fixture f;
+        QVERIFY(f.connectOk());
+        QCOMPARE(f.configBytes(), QByteArray("{\"inbounds\":[]}"));
+        if (end == QLatin1String("disconnect"))
+            f.state->pressBtn();
+        else if (end == QLatin1String("coreDies"))
+            f.cores->lastProcess()->exitNow(1);
+        else
+            f.state->cleanUpBeforeClose({});
+        QTRY_VERIFY(!f.state->isConnected() && f.settled());
+        QTRY_COMPARE(f.configBytes(), QByteArray("<none>"));
+    }
+
+    // An earlier core that ends after a newer configuration was written leaves that one alone.
+    void lateExitKeepsTheNewerFile() {
+        Fixture f;
+        QVERIFY(f.connectOk());
+        FakeCoreProcess *first = f.cores->lastProcess();
+        BaseResponse second;
+        second.statusCode = 200;
+        second.data = QStringLiteral("{\"second\":true}");
+        f.state->startV2ray(second);
+        QTRY_COMPARE(f.cores->starts.size(), 2);
+        first->exitNow(0);
+        QTest::qWait(20);
+        QCOMPARE(f.configBytes(), QByteArray("{\"second\":true}"));
+        f.cores->lastProcess()->exitNow(0);
+        QTRY_COMPARE(f.configBytes(), QByteArray("<none>"));
     }
 
     void disconnectWithFailingClearTellsTheUser() {

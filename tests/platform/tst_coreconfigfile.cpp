@@ -62,6 +62,35 @@ private slots:
         QVERIFY(!QFileInfo(file.path()).isSymLink());
     }
 
+    // The file holds the line's credentials: removing it leaves nothing, and a link at its name goes
+    // without touching what it points to.
+    void removeLeavesNothing_data() {
+        QTest::addColumn<QString>("at"); // what is at the file's name: file | link | nothing
+        QTest::newRow("the written file") << QStringLiteral("file");
+        QTest::newRow("a planted link") << QStringLiteral("link");
+        QTest::newRow("nothing") << QStringLiteral("nothing");
+    }
+    void removeLeavesNothing() {
+        QFETCH(QString, at);
+        QTemporaryDir base;
+        CoreConfigFileLinux file(base.filePath(QStringLiteral("norvel")));
+        QVERIFY(file.write("secret").ok);
+        const QString victim = base.filePath(QStringLiteral("victim"));
+        QFile v(victim);
+        QVERIFY(v.open(QIODevice::WriteOnly));
+        v.write("keep me");
+        v.close();
+        if (at != QLatin1String("file"))
+            QVERIFY(QFile::remove(file.path()));
+        if (at == QLatin1String("link"))
+            QVERIFY(QFile::link(victim, file.path()));
+
+        const PlatformResult result = file.remove();
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QVERIFY(!QFileInfo::exists(file.path()) && !QFileInfo(file.path()).isSymLink());
+        QCOMPARE(read(victim), QByteArray("keep me"));
+    }
+
     void linkedDirectoryIsRefused() {
         QTemporaryDir base;
         QVERIFY(QDir(base.path()).mkdir(QStringLiteral("elsewhere")));

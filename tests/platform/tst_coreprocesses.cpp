@@ -1,4 +1,5 @@
 #include "ChildCoreProcesses.h"
+#include "CoreExecutable.h"
 #include "CoreProcess.h"
 #include "ProcessKillLinux.h"
 
@@ -7,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
 #include <optional>
 
 // Starting a core and ending cores by name, with a shell script standing in for the core.
@@ -123,6 +125,77 @@ private slots:
         QCOMPARE(result->standardError, stderrText);
         if (!started)
             QVERIFY(!result->error.isEmpty());
+    }
+
+    // A kill command that succeeded is answered only once no core is left, so that the next core finds the
+    // port free; one that outlives the limit is a failure. The command's error output goes through the
+    // system's decoder (the OEM code page on Windows).
+    void killCommandWaitsForTheCoresToGo_data() {
+        QTest::addColumn<int>("leftFor"); // how many looks still see a core
+        QTest::addColumn<bool>("succeeded");
+        QTest::newRow("gone at once") << 0 << true;
+        QTest::newRow("gone after a few looks") << 5 << true;
+        QTest::newRow("never gone") << 1 << false;
+    }
+    void killCommandWaitsForTheCoresToGo() {
+        QFETCH(int, leftFor);
+        QFETCH(bool, succeeded);
+        const bool neverGone = !succeeded;
+        CommandRunner::Command kill{
+            script(QStringLiteral("kill-ok"), QStringLiteral("printf '\\351' >&2\nexit 0\n")), {}};
+        kill.decodeOutput = [](const QByteArray &bytes) { return QString::fromLatin1(bytes); };
+        auto looks = std::make_shared<int>(0);
+        ChildCoreProcesses cores(QStringLiteral("unused"), kill, ChildCoreProcesses::AnyLeft([=] {
+                                     return neverGone || (*looks)++ < leftFor;
+                                 }));
+        QObject context;
+        std::optional<CommandResult> result;
+        int looksWhenAnswered = -1;
+        cores.killAll(&context, [&](const CommandResult &r) {
+            result = r;
+            looksWhenAnswered = *looks;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 5000);
+        QCOMPARE(result->succeeded(), succeeded);
+        QVERIFY(result->standardError.startsWith(QStringLiteral("é")));
+        if (succeeded)
+            QCOMPARE(looksWhenAnswered, leftFor + 1);
+        else
+            QVERIFY(result->standardError.contains(QStringLiteral("still running")));
+    }
+
+    // The core is looked for under the working directory first and then beside the program, so that a
+    // shortcut starting the client elsewhere still connects.
+    void coreExecutableIsFound_data() {
+        QTest::addColumn<bool>("inWorking");
+        QTest::addColumn<bool>("besideProgram");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("working directory") << true << false << QStringLiteral("working");
+        QTest::newRow("beside the program") << false << true << QStringLiteral("program");
+        QTest::newRow("both: working directory first") << true << true << QStringLiteral("working");
+        QTest::newRow("neither: the usual place is named") << false << false << QStringLiteral("working");
+    }
+    void coreExecutableIsFound() {
+        QFETCH(bool, inWorking);
+        QFETCH(bool, besideProgram);
+        QFETCH(QString, expected);
+        QTemporaryDir base;
+        const QDir root(base.path());
+        for (const auto &[folder, present] : {std::pair{QStringLiteral("working"), inWorking},
+                                              std::pair{QStringLiteral("program"), besideProgram}}) {
+            QVERIFY(root.mkpath(folder + QStringLiteral("/xray-core")));
+            if (present)
+                QVERIFY(QFile(root.filePath(folder + QStringLiteral("/xray-core/xray")))
+                            .open(QIODevice::WriteOnly));
+        }
+        // A folder of that name is no core.
+        QVERIFY(root.mkpath(QStringLiteral("program/xray-core/xray.d")));
+        QCOMPARE(CoreExecutable::locate(QStringLiteral("xray"), root.filePath(QStringLiteral("working")),
+                                        root.filePath(QStringLiteral("program"))),
+                 root.filePath(expected + QStringLiteral("/xray-core/xray")));
+        QCOMPARE(CoreExecutable::locate(QStringLiteral("xray.d"), root.filePath(QStringLiteral("working")),
+                                        root.filePath(QStringLiteral("program"))),
+                 root.filePath(QStringLiteral("working/xray-core/xray.d")));
     }
 
     // The core is looked for under the working directory, whatever the program's own location.

@@ -104,13 +104,19 @@ void MyHomePageState::startV2ray(const BaseResponse &response) {
     const int attempt = m_attempt;
     m_coreAskedAttempt = attempt;
     ++m_pendingAnswers;
-    m_platform.coreProcesses->start(path, this, [this, attempt](const CoreProcesses::Started &started) {
+    const int write = ++m_configWrites;
+    m_configCore = nullptr;
+    m_platform.coreProcesses->start(path, this, [=, this](const CoreProcesses::Started &started) {
         answered();
         if (!started.process) {
+            if (write == m_configWrites)
+                removeConfigFile();
             if (attempt == m_attempt)
                 failConnecting(kCoreStartFailedToast, started.error);
             return;
         }
+        if (write == m_configWrites)
+            m_configCore = started.process;
         adoptCore(started.process, attempt);
         DebugLog::write(QStringLiteral("启动success>>>") + QString::number(started.process->processId()));
         if (attempt != m_attempt) {
@@ -186,6 +192,10 @@ void MyHomePageState::setSystemProxy(int attempt) {
 }
 
 void MyHomePageState::onCoreExited(CoreProcess *process, int exitCode) {
+    if (process == m_configCore) {
+        m_configCore = nullptr;
+        removeConfigFile();
+    }
     if (process != m_ssProcess)
         return;
     if (m_phase == Phase::Connecting) {
@@ -247,14 +257,23 @@ void MyHomePageState::clearProxyInBackground() {
     });
 }
 
+void MyHomePageState::removeConfigFile() {
+    const PlatformResult removed = m_platform.coreConfigFile->remove();
+    if (!removed.ok)
+        DebugLog::write(QStringLiteral("❌ 错误: ") + removed.error);
+}
+
 void MyHomePageState::killV2ray(std::function<void()> done) {
-    m_platform.coreProcesses->killAll(this, [done](const CommandResult &result) {
+    m_platform.coreProcesses->killAll(this, [this, done](const CommandResult &result) {
         if (!result.started)
             DebugLog::write(QStringLiteral("❌ 错误: ") + result.error);
         else if (result.exitCode == 0)
             DebugLog::write(QStringLiteral("✅ xray.exe 已被终止"));
         else
             DebugLog::write(QStringLiteral("⚠️ 结束失败：") + result.standardError);
+        // No core is left to read the configuration (one that outlived the kill read it at its start).
+        m_configCore = nullptr;
+        removeConfigFile();
         if (done)
             done();
     });

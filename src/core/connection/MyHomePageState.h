@@ -95,6 +95,7 @@ private:
     void failConnecting(const QString &toast, const QString &detail);
     void finishConnecting();
     void clearProxyInBackground();
+    void removeConfigFile();
     void setPhase(Phase phase);
     void answered();
     QString lastWords(CoreProcess *process) const;
@@ -116,4 +117,8 @@ private:
     int m_pendingAnswers = 0;
     bool m_disposeWhenQuiet = false;
     QList<std::function<void()>> m_whenIdle;
+    // The configuration file holds the line's credentials: it goes once the core it was written for has
+    // ended. Each write has a number, so that a late answer never removes a newer file.
+    int m_configWrites = 0;
+    QPointer<CoreProcess> m_configCore;
 };

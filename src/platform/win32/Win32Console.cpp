@@ -1,0 +1,50 @@
+#include "Win32Console.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+UINT g_parentOutputCodePage = 0;
+
+void restoreCodePage() {
+    if (g_parentOutputCodePage != 0)
+        SetConsoleOutputCP(g_parentOutputCodePage);
+}
+
+// A handle the program was started with (a file, a pipe) is kept.
+bool redirected(DWORD which) {
+    const HANDLE handle = GetStdHandle(which);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+} // namespace
+
+namespace Win32Console {
+
+void attachParentConsole() {
+    const bool outRedirected = redirected(STD_OUTPUT_HANDLE);
+    const bool errRedirected = redirected(STD_ERROR_HANDLE);
+    if (outRedirected && errRedirected)
+        return;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS))
+        return; // started from Explorer or a shortcut: no console, and none is wanted
+    // The console's Ctrl+C would otherwise end the client at once, without its clean-up, and leave the
+    // system proxy pointing at a core that is gone.
+    SetConsoleCtrlHandler(nullptr, TRUE);
+    FILE *stream = nullptr;
+    if (!outRedirected && freopen_s(&stream, "CONOUT$", "w", stdout) != 0)
+        return;
+    if (!errRedirected)
+        freopen_s(&stream, "CONOUT$", "w", stderr);
+    // The log lines are UTF-8; the console would otherwise show them in its OEM code page.
+    g_parentOutputCodePage = GetConsoleOutputCP();
+    if (g_parentOutputCodePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
+        std::atexit(restoreCodePage);
+    else
+        g_parentOutputCodePage = 0;
+}
+
+} // namespace Win32Console
