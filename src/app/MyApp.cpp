@@ -50,7 +50,8 @@ MyApp::MyApp(QWidget *parent, int splashMs) : QWidget(parent) {
     setObjectName(u"myApp"_s);
     if (window() != this || parent)
         window()->setWindowTitle(u"Norvel加速器"_s);
-    Fonts::load();
+    // The icon fonts wait until the splash is on the screen.
+    Fonts::prepare();
     applyTheme();
     DragScrolling::install();
 
@@ -60,6 +61,10 @@ MyApp::MyApp(QWidget *parent, int splashMs) : QWidget(parent) {
 
     auto *splash = new SplashScreen(splashMs >= 0 ? splashMs : Style::kSplashDurationMs);
     connect(splash, &SplashScreen::timeUp, this, &MyApp::showHome);
+    connect(splash, &SplashScreen::firstFramePainted, this, [this] {
+        Fonts::load();
+        emit firstFrameShown();
+    });
     m_navigator->push(splash);
     m_navigator->setFocus();
 }

@@ -27,6 +27,10 @@ public:
 
     static MyApp *of(const QWidget *widget);
 
+signals:
+    // The splash screen is on the screen; what the first frame did not need loads now.
+    void firstFrameShown();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
