@@ -125,13 +125,25 @@ def start_xvfb():
     return xvfb, ":" + number
 
 
-def session_env(display, home):
+def start_session_bus():
+    """A private session bus, as a desktop has one: without it each program would first launch its own."""
+    if not shutil.which("dbus-daemon"):
+        return None, None
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    address = bus.stdout.readline().strip()
+    return bus, address or None
+
+
+def session_env(display, home, bus_address):
     env = {k: v for k, v in os.environ.items()
            if k not in ("DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LD_PRELOAD",
                         "XDG_CURRENT_DESKTOP", "SESSION_MANAGER")}
     env.update(DISPLAY=display, HOME=str(home), QT_QPA_PLATFORM="xcb", GSETTINGS_BACKEND="memory",
                XDG_CONFIG_HOME=str(home / ".config"), XDG_DATA_HOME=str(home / ".local/share"),
                XDG_CACHE_HOME=str(home / ".cache"), XDG_RUNTIME_DIR=str(home / "run"))
+    if bus_address:
+        env["DBUS_SESSION_BUS_ADDRESS"] = bus_address
     for sub in (".config/autostart", ".local/share", ".cache", "run"):
         (home / sub).mkdir(parents=True, exist_ok=True)
     os.chmod(home / "run", 0o700)
@@ -242,9 +254,10 @@ def main():
 
     service = FixtureService(port, version)
     xvfb, display = start_xvfb()
+    bus, bus_address = start_session_bus()
     work = Path(tempfile.mkdtemp(prefix="norvel-bench-"))
     try:
-        env = session_env(display, work / "home")
+        env = session_env(display, work / "home", bus_address)
         programs = {"client": [str(client)], "floor": [str(floor)]}
         log(f"load average at start: {os.getloadavg()[0]:.2f}")
 
@@ -291,11 +304,17 @@ def main():
         for name in programs:
             if walls[name]:
                 log(f"    {name}: min {min(walls[name]):.1f} ms, max {max(walls[name]):.1f} ms")
+        if walls["client"] and walls["floor"]:
+            # On a busy machine the fastest runs are the least disturbed ones.
+            log(f"    ratio of the fastest runs: {min(walls['client']) / min(walls['floor']):.2f}x")
         log("idle resident set (client with its home screen / the same empty window), median of 3")
         log(ratio_line("resident set", mem["client"], mem["floor"], "MiB", GOALS["memory"]))
         if not lines_fetched:
             log("    note: the home screen did not ask for its lines")
     finally:
+        if bus:
+            bus.terminate()
+            bus.wait()
         xvfb.terminate()
         xvfb.wait()
         service.stop()
