@@ -26,7 +26,7 @@ void offerUpdate(QWidget *screen, PlatformServices &platform, const QJsonValue &
             DebugLog::write(u"新版本下载地址无效：filePath 不是文本"_s);
             return;
         }
-        if (!platform.urlOpener || !platform.urlOpener->open(QUrl(filePath.toString(), QUrl::StrictMode))) {
+        if (!platform.urlOpener || !platform.urlOpener->open(QUrl(filePath.toString()))) {
             DebugLog::write(u"新版本下载地址无法打开"_s);
             return;
         }
