@@ -125,7 +125,8 @@ private slots:
         QTest::addColumn<bool>("opens");
         QTest::newRow("https") << QJsonValue(u"https://dl.example/norvel-1.2.0.exe"_s) << true;
         QTest::newRow("http") << QJsonValue(u"http://dl.example/n.exe"_s) << true;
-        QTest::newRow("Chinese file name") << QJsonValue(u"https://dl.example/Norvel加速器 1.2.exe"_s) << true;
+        QTest::newRow("Chinese file name")
+            << QJsonValue(u"https://dl.example/Norvel加速器 1.2.exe"_s) << true;
         QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << false;
         QTest::newRow("a number") << QJsonValue(7) << false;
         QTest::newRow("an object") << QJsonValue(QJsonObject{{u"url"_s, u"https://x"_s}}) << false;
