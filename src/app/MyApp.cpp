@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -61,10 +62,9 @@ MyApp::MyApp(QWidget *parent, int splashMs) : QWidget(parent) {
 
     auto *splash = new SplashScreen(splashMs >= 0 ? splashMs : Style::kSplashDurationMs);
     connect(splash, &SplashScreen::timeUp, this, &MyApp::showHome);
-    connect(splash, &SplashScreen::firstFramePainted, this, [this] {
-        Fonts::load();
-        emit firstFrameShown();
-    });
+    connect(splash, &SplashScreen::firstFramePainted, this, &MyApp::finishStart);
+    // A window that starts minimised paints nothing; its icon must not wait for that.
+    QTimer::singleShot(kFinishStartAtLatestMs, this, &MyApp::finishStart);
     m_navigator->push(splash);
     m_navigator->setFocus();
 }
@@ -75,6 +75,14 @@ MyApp *MyApp::of(const QWidget *widget) {
             return app;
     }
     return widget ? widget->window()->findChild<MyApp *>() : nullptr;
+}
+
+void MyApp::finishStart() {
+    if (m_started)
+        return;
+    m_started = true;
+    Fonts::load();
+    emit firstFrameShown();
 }
 
 void MyApp::showHome() {

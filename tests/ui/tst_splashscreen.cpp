@@ -44,7 +44,7 @@ private slots:
         QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
     }
 
-    // The deferred work runs once, after the first paint, and not for a root that is never shown.
+    // The deferred work runs once, after the first paint.
     void firstFrameShownOnceAfterPainting() {
         Fixture f;
         QSignalSpy shown(f.app, &MyApp::firstFrameShown);
@@ -55,7 +55,16 @@ private slots:
         QTRY_COMPARE(shown.count(), 1);
         f.window.update();
         f.app->repaint();
-        QTest::qWait(50);
+        QTest::qWait(3200); // past the latest moment as well
+        QCOMPARE(shown.count(), 1);
+    }
+
+    // A window that never paints (started minimised) still gets its icon and fonts.
+    void firstFrameShownWithoutPaintingAtLatest() {
+        Fixture f;
+        QSignalSpy shown(f.app, &MyApp::firstFrameShown);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 6000);
+        QTest::qWait(100);
         QCOMPARE(shown.count(), 1);
     }
 };
