@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -50,7 +51,8 @@ MyApp::MyApp(QWidget *parent, int splashMs) : QWidget(parent) {
     setObjectName(u"myApp"_s);
     if (window() != this || parent)
         window()->setWindowTitle(u"Norvel加速器"_s);
-    Fonts::load();
+    // The icon fonts wait until the splash is on the screen.
+    Fonts::prepare();
     applyTheme();
     DragScrolling::install();
 
@@ -60,6 +62,9 @@ MyApp::MyApp(QWidget *parent, int splashMs) : QWidget(parent) {
 
     auto *splash = new SplashScreen(splashMs >= 0 ? splashMs : Style::kSplashDurationMs);
     connect(splash, &SplashScreen::timeUp, this, &MyApp::showHome);
+    connect(splash, &SplashScreen::firstFramePainted, this, &MyApp::finishStart);
+    // A window that starts minimised paints nothing; its icon must not wait for that.
+    QTimer::singleShot(kFinishStartAtLatestMs, this, &MyApp::finishStart);
     m_navigator->push(splash);
     m_navigator->setFocus();
 }
@@ -70,6 +75,14 @@ MyApp *MyApp::of(const QWidget *widget) {
             return app;
     }
     return widget ? widget->window()->findChild<MyApp *>() : nullptr;
+}
+
+void MyApp::finishStart() {
+    if (m_started)
+        return;
+    m_started = true;
+    Fonts::load();
+    emit firstFrameShown();
 }
 
 void MyApp::showHome() {

@@ -27,12 +27,21 @@ public:
 
     static MyApp *of(const QWidget *widget);
 
+signals:
+    // Once, when the splash screen is on the screen (or after kFinishStartAtLatestMs): what the first
+    // frame did not need loads now.
+    void firstFrameShown();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    static constexpr int kFinishStartAtLatestMs = 3000;
+
+    void finishStart();
     void showHome();
 
     Navigator *m_navigator;
     LoadingOverlay *m_overlay;
+    bool m_started = false;
 };

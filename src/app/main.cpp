@@ -32,7 +32,6 @@ void prepareWindow(AppWindow &window) {
     window.move(available.center() - QPoint(size.width() / 2, size.height() / 2));
     window.setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     window.setWindowTitle(u"Norvel加速器"_s);
-    window.setWindowIcon(QIcon(u":/assets/icon.png"_s));
     window.bringToFront();
 }
 
@@ -49,7 +48,8 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Norvel加速器"_s);
     QApplication::setOrganizationName(u"Norvel"_s);
-    Fonts::load();
+    // Only what the splash screen needs comes before its first frame; see MyApp::firstFrameShown.
+    Fonts::prepare();
 
     // One set of platform facilities for the whole run: the system proxy, the core and the host channel
     // must not be driven from two places.
@@ -73,6 +73,9 @@ int main(int argc, char **argv) {
         Api::initBaseUrl(); // not awaited: the splash screen gives it time
         registerScreens(*platform);
         auto *root = new MyApp(window.get());
+        // Decoding the large icon would delay the splash screen.
+        QObject::connect(root, &MyApp::firstFrameShown, window.get(),
+                         [w = window.get()] { w->setWindowIcon(QIcon(u":/assets/icon.png"_s)); });
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(root);

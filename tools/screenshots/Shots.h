@@ -21,6 +21,7 @@ void closeLayers(QWidget *window);
 AppWindow *newWindow();
 
 void homeScreens();
+void homeChecks();
 void loginAndLines();
 void accountAndStore();
 void inviteAndAdmin();

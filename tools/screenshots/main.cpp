@@ -235,6 +235,7 @@ int main(int argc, char **argv) {
         delete window;
     }
     Shots::homeScreens();
+    Shots::homeChecks();
     Shots::loginAndLines();
     Shots::accountAndStore();
     Shots::inviteAndAdmin();

@@ -27,14 +27,23 @@ QString addFont(const QString &path) {
 }
 } // namespace
 
-void Fonts::load() {
-    if (!g_materialFamily.isEmpty())
+void Fonts::prepare() {
+    static bool prepared = false;
+    if (prepared)
         return;
     initAssets();
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QGuiApplication::setFont(text(Style::kBodyFontSize));
+        prepared = true;
+    }
+}
+
+void Fonts::load() {
+    prepare();
+    if (!g_materialFamily.isEmpty())
+        return;
     g_materialFamily = addFont(u":/assets/fonts/MaterialIcons-Regular.ttf"_s);
     g_brandFamily = addFont(u":/assets/fonts/fontawesome-webfont.ttf"_s);
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        QGuiApplication::setFont(text(Style::kBodyFontSize));
 }
 
 QStringList Fonts::textFamilies() {
@@ -52,7 +61,11 @@ QFont Fonts::text(int pixelSize, int weight) {
 
 QFont Fonts::display(int pixelSize, int weight) {
     QFont f = text(pixelSize, weight);
-    f.setFamilies(QStringList{u"FZDaLTJ"_s} + textFamilies());
+    // Naming the face only where it is installed lets the display font share the text font's fallback
+    // list, which fontconfig would otherwise compute a second time before the first frame.
+    static const bool installed = QFontDatabase::hasFamily(u"FZDaLTJ"_s);
+    if (installed)
+        f.setFamilies(QStringList{u"FZDaLTJ"_s} + textFamilies());
     return f;
 }
 

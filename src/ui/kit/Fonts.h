@@ -7,7 +7,10 @@
 // two bundled icon fonts.
 class Fonts {
 public:
-    // Registers the bundled fonts and sets the application font; safe to call more than once.
+    // Makes the bundled assets reachable and sets the application font, without the icon fonts: all the
+    // first frame needs. Safe to call more than once.
+    static void prepare();
+    // prepare(), then registers the bundled icon fonts; safe to call more than once.
     static void load();
 
     static QFont text(int pixelSize, int weight = QFont::Normal);

@@ -4,6 +4,7 @@
 #include "Style.h"
 
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -16,12 +17,14 @@ SplashScreen::SplashScreen(int durationMs, QWidget *parent) : QWidget(parent) {
 
     auto *logo = new QLabel(this);
     logo->setObjectName(u"splashLogo"_s);
-    const qreal dpr = 2.0;
-    QPixmap pm =
-        QPixmap(u":/assets/icon.png"_s)
-            .scaledToWidth(static_cast<int>(Style::kSplashLogoWidth * dpr), Qt::SmoothTransformation);
-    pm.setDevicePixelRatio(dpr);
-    logo->setPixmap(pm);
+    // A copy of the icon scaled beforehand to twice the logo's width, read as PNG without asking the image
+    // plugins: detecting the format would load every one of them before the first frame.
+    QImageReader reader(u":/assets/splash-logo.png"_s, "png");
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
+    if (!image.isNull())
+        image.setDevicePixelRatio(static_cast<qreal>(image.width()) / Style::kSplashLogoWidth);
+    logo->setPixmap(QPixmap::fromImage(std::move(image)));
     logo->setAccessibleName(u"Norvel"_s);
 
     auto makeLabel = [this](const QString &text, const QString &name, const QFont &font, QRgb color) {
@@ -66,5 +69,14 @@ void SplashScreen::showEvent(QShowEvent *event) {
     if (!m_started) {
         m_started = true;
         m_timer.start();
+    }
+}
+
+void SplashScreen::paintEvent(QPaintEvent *event) {
+    QWidget::paintEvent(event);
+    if (!m_painted) {
+        m_painted = true;
+        // Queued: the frame reaches the screen when this paint returns.
+        QMetaObject::invokeMethod(this, &SplashScreen::firstFramePainted, Qt::QueuedConnection);
     }
 }

@@ -12,11 +12,16 @@ public:
 
 signals:
     void timeUp();
+    // Once, on the turn after the splash was first painted: the moment for the work the first frame could
+    // do without.
+    void firstFramePainted();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QTimer m_timer;
     bool m_started = false;
+    bool m_painted = false;
 };

@@ -1,5 +1,91 @@
 #include "ProxyRepair.h"
 
-void ProxyRepair::rmIEProxy(QWidget *, PlatformServices &) {}
+#include "MessageDialog.h"
+#include "PlatformServices.h"
+#include "api/HttpUtils.h"
+#include "common/DebugLog.h"
+#include "common/UserFeedback.h"
+#include "connection/MyHomePageState.h"
 
-void ProxyRepair::clearStaleProxy(QWidget *, PlatformServices &, MyHomePageState &) {}
+#include <QPointer>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+quint16 g_localPort = 0;
+
+quint16 localPort() {
+    return g_localPort ? g_localPort : MyHomePageState::kLocalProxyPort;
+}
+
+// Only the setting this client makes counts as its own; a proxy the user chose is never touched.
+bool pointsAtLocalCore(const SystemProxyState &proxy) {
+    return proxy.known && proxy.enabled && proxy.host == MyHomePageState::kLocalProxyHost &&
+           proxy.port == localPort();
+}
+} // namespace
+
+void ProxyRepair::setLocalPortForTests(quint16 port) {
+    g_localPort = port;
+}
+
+void ProxyRepair::rmIEProxy(QWidget *screen, PlatformServices &platform) {
+    StartupRepair *repair = platform.startupRepair.get();
+    if (!repair)
+        return;
+    DebugLog::write(u"开启自启动位置："_s + repair->folder());
+    if (repair->exists())
+        return;
+
+    MessageDialog::Options o;
+    o.iconPath = u":/assets/imgs/dialog/warning.png"_s;
+    o.title = kDialogTitle;
+    o.message = kDialogMessage;
+    o.warning = kDialogWarning;
+    o.cancelText = u"取消"_s;
+    o.confirmText = kConfigureButton;
+    // A refused write (security software guarding the folder) keeps the dialog up for another try.
+    o.onConfirmPressed = [repair](MessageDialog &dialog) {
+        const PlatformResult result = repair->write();
+        if (!result.ok) {
+            DebugLog::write(u"❌ 错误: "_s + result.error);
+            return;
+        }
+        dialog.accept();
+    };
+    o.onConfirm = [] { UserFeedback::current()->showSuccess(kConfiguredToast); };
+    MessageDialog::open(screen, std::move(o));
+}
+
+void ProxyRepair::clearStaleProxy(QWidget *screen, PlatformServices &platform, MyHomePageState &state) {
+    SystemProxy *proxy = platform.systemProxy.get();
+    if (!proxy || state.isConnected() || state.isBusy())
+        return;
+    const QPointer<MyHomePageState> guard(&state);
+    // The user may press the power button while this runs: from then on the proxy is the connect's.
+    auto stillIdle = [guard] { return guard && !guard->isConnected() && !guard->isBusy(); };
+
+    proxy->current(screen, [screen, proxy, stillIdle](const SystemProxyState &current) {
+        if (!current.known) {
+            DebugLog::write(u"无法读取系统代理设置，不作处理"_s);
+            return;
+        }
+        if (!pointsAtLocalCore(current) || !stillIdle())
+            return;
+        HttpUtils::isIPAndPortReachable(
+            current.host, current.port, screen, [screen, proxy, stillIdle](bool reachable) {
+                if (reachable || !stillIdle())
+                    return;
+                DebugLog::write(u"系统代理指向的本地端口无人监听，清除系统代理"_s);
+                proxy->clear(screen, [](const PlatformResult &result) {
+                    if (!result.ok) {
+                        DebugLog::write(u"❌ 错误: "_s + result.error);
+                        UserFeedback::current()->showError(kStaleProxyClearFailedToast);
+                        return;
+                    }
+                    UserFeedback::current()->showInfo(kStaleProxyClearedToast);
+                });
+            });
+    });
+}

@@ -1,8 +1,68 @@
 #include "WindowCloseHandler.h"
 
+#include "AppWindow.h"
+#include "common/AppCommon.h"
+#include "common/DebugLog.h"
+#include "common/UserFeedback.h"
+#include "connection/MyHomePageState.h"
+
+#include <QEvent>
 #include <QWidget>
 
 WindowCloseHandler::WindowCloseHandler(QWidget *home, MyHomePageState &state)
-    : QObject(home), m_home(home), m_state(state) {}
+    : QObject(home), m_home(home), m_state(&state) {
+    home->installEventFilter(this);
+    if (home->isVisible())
+        subscribe();
+}
 
-void WindowCloseHandler::onWindowClose() {}
+bool WindowCloseHandler::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_home && event->type() == QEvent::Show && !m_subscribed)
+        subscribe();
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowCloseHandler::subscribe() {
+    AppWindow *window = AppWindow::of(m_home);
+    if (!window)
+        return;
+    m_subscribed = true;
+    m_home->removeEventFilter(this);
+    // The listener goes with this handler, that is with the home screen.
+    window->addCloseListener(this, [this] { onWindowClose(); });
+    window->setPreventClose(true);
+}
+
+void WindowCloseHandler::onWindowClose() {
+    AppWindow *window = AppWindow::of(m_home);
+    if (!window || !window->isPreventClose() || m_cleaning)
+        return;
+    AppCommon::confirm(m_home, kConfirmMessage, [this] { cleanUpAndClose(); });
+}
+
+void WindowCloseHandler::cleanUpAndClose() {
+    if (m_cleaning || !m_state)
+        return;
+    m_cleaning = true;
+    UserFeedback::current()->showLoading(kCleaningOverlay);
+    // Ends every core by name, also one left by an earlier screen or run, then clears the proxy.
+    const QPointer<WindowCloseHandler> self(this);
+    m_state->cleanUpBeforeClose([self](bool cleared) {
+        if (self)
+            self->closeWindow(cleared);
+    });
+}
+
+void WindowCloseHandler::closeWindow(bool cleared) {
+    m_cleaning = false;
+    AppWindow *window = AppWindow::of(m_home);
+    if (!cleared) {
+        // The window stays so that the user learns the proxy is still set; another close request tries again.
+        UserFeedback::current()->showError(kClearFailedToast);
+        return;
+    }
+    if (!window)
+        return;
+    window->setPreventClose(false);
+    window->destroyWindow();
+}

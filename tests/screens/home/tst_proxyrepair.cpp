@@ -1,0 +1,191 @@
+#include "home/ProxyRepair.h"
+
+#include "HomeChecksFixture.h"
+#include "Motion.h"
+#include "StartupRepairFile.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QByteArray kScript =
+    "reg add \"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\" "
+    "/v ProxyEnable /t REG_DWORD /d 0 /f";
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+} // namespace
+
+// The repair offer with a real script file in a temporary Startup folder, and the clearing of a stale
+// system proxy with the proxy fake.
+class TstProxyRepair : public QObject {
+    Q_OBJECT
+private:
+    struct RepairFixture : HomeChecksFixture {
+        QString folder;
+        QString script;
+        explicit RepairFixture(const QString &folderName = u"Startup"_s) {
+            folder = dir.filePath(folderName);
+            script = folder + u"/开机自动清除IE代理.bat"_s;
+            platform.startupRepair = std::make_unique<StartupRepairFile>(folder, script, kScript);
+            show();
+        }
+    };
+
+private slots:
+    void initTestCase() { Motion::setTimeScale(0); }
+    void cleanup() { ProxyRepair::setLocalPortForTests(0); }
+
+    void presentScriptOffersNothing() {
+        RepairFixture f;
+        QVERIFY(QDir().mkpath(f.folder));
+        QFile file(f.script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("echo whatever is in it");
+        file.close();
+        ProxyRepair::rmIEProxy(f.home, f.platform);
+        QVERIFY(!f.openDialog());
+        QCOMPARE(f.log.lines, QStringList{u"开启自启动位置："_s + f.folder});
+        QCOMPARE(readFile(f.script), QByteArray("echo whatever is in it"));
+    }
+
+    void configureWritesTheScript() {
+        RepairFixture f;
+        QVERIFY(QDir().mkpath(f.folder));
+        ProxyRepair::rmIEProxy(f.home, f.platform);
+        QPointer<MessageDialog> dialog = f.openDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLabel *>(u"dialogTitle"_s)->text(), u"IE代理配置"_s);
+        QCOMPARE(dialog->findChild<QLabel *>(u"dialogMessage"_s)->text(),
+                 u"关机强制中断了代理后，系统可能无法正常上网，手动关闭代理，或者配置自动处理IE代理。"_s);
+        QCOMPARE(dialog->findChild<QLabel *>(u"dialogWarning"_s)->text(), u"建议关闭杀毒软件后进行设置"_s);
+        QVERIFY(!dialog->findChild<QLabel *>(u"dialogIcon"_s)->pixmap().isNull());
+        QCOMPARE(dialog->cancelButton()->text(), u"取消"_s);
+        QCOMPARE(dialog->confirmButton()->text(), u"配置"_s);
+        dialog->confirmButton()->click();
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(readFile(f.script), kScript);
+        QCOMPARE(f.toasts(), QStringList{u"success:IE代理配置成功！"_s});
+    }
+
+    void cancelWritesNothing() {
+        RepairFixture f;
+        ProxyRepair::rmIEProxy(f.home, f.platform);
+        QPointer<MessageDialog> dialog = f.openDialog();
+        QVERIFY(dialog);
+        dialog->cancelButton()->click();
+        QTRY_VERIFY(dialog.isNull());
+        QVERIFY(!QFile::exists(f.script));
+        QVERIFY(f.toasts().isEmpty());
+        // Offered again by the next home screen.
+        ProxyRepair::rmIEProxy(f.home, f.platform);
+        QVERIFY(f.openDialog());
+    }
+
+    // A refused write keeps the dialog open without a toast; once the folder is writable "配置" works.
+    void unwritableFolderKeepsTheDialog() {
+        RepairFixture f(u"blocked/Startup"_s);
+        QFile blocker(f.dir.filePath(u"blocked"_s)); // a file where the folder's parent should be
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        ProxyRepair::rmIEProxy(f.home, f.platform);
+        QPointer<MessageDialog> dialog = f.openDialog();
+        QVERIFY(dialog);
+        dialog->confirmButton()->click();
+        QTest::qWait(50);
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(f.toasts().isEmpty());
+        QVERIFY(f.log.anyContains(u"❌ 错误: "_s));
+
+        QVERIFY(QFile::remove(blocker.fileName()));
+        QVERIFY(QDir().mkpath(f.folder));
+        dialog->confirmButton()->click();
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(readFile(f.script), kScript);
+        QCOMPARE(f.toasts(), QStringList{u"success:IE代理配置成功！"_s});
+    }
+
+    void staleProxy_data() {
+        QTest::addColumn<QString>("setting"); // ours | elsewhere | otherPort | off | unreadable
+        QTest::addColumn<bool>("listening");
+        QTest::addColumn<bool>("clearFails");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<bool>("cleared");
+        QTest::addColumn<QStringList>("toasts");
+
+        const QStringList none;
+        const QStringList done{u"info:检测到失效的系统代理，已自动清除"_s};
+        QTest::newRow("dead local port") << u"ours"_s << false << false << false << true << done;
+        QTest::newRow("live listener") << u"ours"_s << true << false << false << false << none;
+        QTest::newRow("points elsewhere") << u"elsewhere"_s << false << false << false << false << none;
+        QTest::newRow("other local port") << u"otherPort"_s << false << false << false << false << none;
+        QTest::newRow("switched off") << u"off"_s << false << false << false << false << none;
+        QTest::newRow("unreadable") << u"unreadable"_s << false << false << false << false << none;
+        QTest::newRow("clear fails") << u"ours"_s << false << true << false << false
+                                     << QStringList{u"error:清除系统代理失败，请手动关闭系统代理"_s};
+        QTest::newRow("connected") << u"ours"_s << false << false << true << false << none;
+    }
+    void staleProxy() {
+        QFETCH(QString, setting);
+        QFETCH(bool, listening);
+        QFETCH(bool, clearFails);
+        QFETCH(bool, connected);
+        QFETCH(bool, cleared);
+        QFETCH(QStringList, toasts);
+
+        HomeChecksFixture f;
+        f.show();
+        ProxyRepair::setLocalPortForTests(f.port);
+        if (connected) {
+            QVERIFY(f.connect());
+            f.corePort.close(); // the core stopped accepting, but this screen is connected
+        }
+        f.feedback.events.clear();
+        f.proxy->calls.clear();
+        f.proxy->enabled = setting != u"off"_s;
+        f.proxy->setHost = setting == u"elsewhere"_s ? u"10.0.0.8"_s : u"127.0.0.1"_s;
+        f.proxy->setPort = setting == u"otherPort"_s ? quint16(f.port + 1) : f.port;
+        f.proxy->unreadable = setting == u"unreadable"_s;
+        if (listening)
+            QVERIFY(f.corePort.listen(QHostAddress::LocalHost, f.port));
+        if (clearFails)
+            f.proxy->clearResult = PlatformResult::failure(u"refused"_s);
+
+        ProxyRepair::clearStaleProxy(f.home, f.platform, *f.state);
+        QTest::qWait(200);
+        const bool clearAsked = f.proxy->calls.contains(u"clear"_s);
+        QCOMPARE(clearAsked, cleared || clearFails);
+        QCOMPARE(f.proxy->enabled, !cleared && setting != u"off"_s);
+        QCOMPARE(f.toasts(), toasts);
+    }
+
+    // The user pressed the power button while the proxy was being read: the proxy is the connect's now.
+    void connectUnderWayLeavesTheProxy() {
+        HomeChecksFixture f;
+        f.show();
+        ProxyRepair::setLocalPortForTests(f.port);
+        f.proxy->enabled = true;
+        f.proxy->setHost = u"127.0.0.1"_s;
+        f.proxy->setPort = f.port;
+        ProxyRepair::clearStaleProxy(f.home, f.platform, *f.state);
+        AppCommon::setStorage(StoreKeys::kDefLineId, u"7"_s);
+        f.service.setHandler([](const TestHttpServer::Request &) {
+            TestHttpServer::Reply never;
+            never.neverAnswer = true;
+            return never;
+        });
+        f.state->pressBtn();
+        QVERIFY(f.state->isBusy());
+        QTest::qWait(200);
+        QVERIFY(!f.proxy->calls.contains(u"clear"_s));
+        QVERIFY(f.toasts().isEmpty());
+    }
+};
+
+QTEST_MAIN(TstProxyRepair)
+#include "tst_proxyrepair.moc"
