@@ -27,12 +27,13 @@ public:
 
     static MyApp *of(const QWidget *widget);
 
+    // Replaces every screen with a new home screen that going back cannot leave.
+    void showHome();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void showHome();
-
     Navigator *m_navigator;
     LoadingOverlay *m_overlay;
 };
