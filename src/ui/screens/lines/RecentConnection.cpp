@@ -83,14 +83,12 @@ RecentConnection::RecentConnection(QWidget *parent) : QWidget(parent) {
                           m_connected);
         });
     m_cards->setObjectName(u"recentCards"_s);
-    m_cards->setFixedHeight(LinesStyle::kCardHeight);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(u"recentScroll"_s);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(false);
     m_scroll->setWidget(m_cards);
     m_scroll->setFixedHeight(LinesStyle::kCardHeight);
     m_scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);

@@ -59,18 +59,6 @@ ServerListPage::ServerListPage(QWidget *parent) : QWidget(parent) {
     titleRow->addWidget(back);
     titleRow->addWidget(title, 1, Qt::AlignCenter);
 
-    // The notice strip and the rows scroll together; the title bar stays.
-    auto *content = new QWidget;
-    content->setObjectName(u"serverListContent"_s);
-    content->setAttribute(Qt::WA_StyledBackground);
-    content->setStyleSheet(u"#serverListContent { background: %1; }"_s.arg(hex(Style::kPageGreyColor)));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new MarqueeStrip(
-        u"线路延迟情况仅提供参考，与实际使用体验无关，不同地区和不同宽带在使用也会有不同的效果！"_s,
-        content));
-
     WindowedList::Metrics metrics;
     metrics.orientation = Qt::Vertical;
     metrics.extent = LinesStyle::kRowHeight;
@@ -91,17 +79,24 @@ ServerListPage::ServerListPage(QWidget *parent) : QWidget(parent) {
         [this](QWidget *item, int index) {
             static_cast<ServerListRow *>(item)->setLine(m_lines.at(index), index);
         },
-        content);
+        this);
     m_rows->setObjectName(u"serverRows"_s);
-    column->addWidget(m_rows);
-    column->addStretch(1);
+    m_rows->setAttribute(Qt::WA_StyledBackground);
+    m_rows->setStyleSheet(u"#serverRows { background: %1; }"_s.arg(hex(Style::kPageGreyColor)));
+    // The notice strip and the rows scroll together; the title bar stays.
+    m_rows->setHeader(new MarqueeStrip(
+        u"线路延迟情况仅提供参考，与实际使用体验无关，不同地区和不同宽带在使用也会有不同的效果！"_s));
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(u"serverListScroll"_s);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setWidget(content);
+    m_scroll->setWidget(m_rows);
+    // Below a short list the view shows the page's grey, not the window's.
+    QPalette viewPalette = m_scroll->viewport()->palette();
+    viewPalette.setColor(QPalette::Window, QColor::fromRgba(Style::kPageGreyColor));
+    m_scroll->viewport()->setPalette(viewPalette);
+    m_scroll->viewport()->setAutoFillBackground(true);
     m_rows->watch(m_scroll);
 
     auto *page = new QVBoxLayout(this);

@@ -12,6 +12,18 @@ WindowedList::WindowedList(const Metrics &metrics, Factory factory, Binder binde
     setSizePolicy(metrics.orientation == Qt::Vertical
                       ? QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed)
                       : QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred));
+    // However focus arrives at an item (Tab, a click, a screen reader), it is brought into view, which
+    // also makes the items after it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now || !isAncestorOf(now))
+            return;
+        for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+            if (it.value() == now || it.value()->isAncestorOf(now)) {
+                scrollTo(it.key());
+                return;
+            }
+        }
+    });
 }
 
 void WindowedList::watch(QScrollArea *area) {
@@ -21,19 +33,43 @@ void WindowedList::watch(QScrollArea *area) {
     if (!area)
         return;
     area->viewport()->installEventFilter(this);
+    area->setWidgetResizable(false);
     QScrollBar *bar =
         m_metrics.orientation == Qt::Vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, &WindowedList::updateItems);
+    fitToArea();
+}
+
+void WindowedList::setHeader(QWidget *header) {
+    m_header = header;
+    header->setParent(this);
+    header->show();
+    fitToArea();
+}
+
+int WindowedList::headerLength() const {
+    if (!m_header)
+        return 0;
+    return m_metrics.orientation == Qt::Vertical ? m_header->sizeHint().height()
+                                                 : m_header->sizeHint().width();
+}
+
+// The list is as long as its items and as wide as the view across; the scroll area does not size it, so
+// that its length is known the moment the count is.
+void WindowedList::fitToArea() {
+    if (m_area) {
+        const QSize view = m_area->viewport()->size();
+        if (m_metrics.orientation == Qt::Vertical)
+            resize(view.width(), length());
+        else
+            resize(length(), view.height());
+    }
     updateItems();
 }
 
 void WindowedList::setCount(int count) {
     m_count = std::max(count, 0);
-    if (m_metrics.orientation == Qt::Vertical)
-        setFixedHeight(length());
-    else
-        setFixedWidth(length());
-    updateGeometry();
+    fitToArea();
     // Every index may now stand for another record: existing items take their new data.
     for (auto it = m_items.begin(); it != m_items.end();) {
         if (it.key() >= m_count) {
@@ -94,12 +130,18 @@ QSize WindowedList::minimumSizeHint() const {
 
 bool WindowedList::eventFilter(QObject *watched, QEvent *event) {
     if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize)
-        updateItems();
+        fitToArea();
     return QWidget::eventFilter(watched, event);
 }
 
 void WindowedList::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    if (m_header) {
+        if (m_metrics.orientation == Qt::Vertical)
+            m_header->setGeometry(0, 0, width(), headerLength());
+        else
+            m_header->setGeometry(0, 0, headerLength(), height());
+    }
     for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
         it.value()->setGeometry(itemRect(it.key()));
     updateItems();
@@ -111,7 +153,7 @@ void WindowedList::moveEvent(QMoveEvent *event) {
 }
 
 QRect WindowedList::itemRect(int index) const {
-    const int along = m_metrics.leading + index * (m_metrics.extent + m_metrics.gap);
+    const int along = headerLength() + m_metrics.leading + index * (m_metrics.extent + m_metrics.gap);
     if (m_metrics.orientation == Qt::Vertical)
         return {m_metrics.sideMargin, along, std::max(width() - 2 * m_metrics.sideMargin, 0),
                 m_metrics.extent};
@@ -122,7 +164,8 @@ int WindowedList::length() const {
     const qint64 items =
         qint64(m_count) * m_metrics.extent + qint64(std::max(m_count - 1, 0)) * m_metrics.gap;
     // A widget cannot be longer than this; items past it are not reachable by scrolling.
-    return int(std::min<qint64>(m_metrics.leading + items + m_metrics.trailing, QWIDGETSIZE_MAX));
+    return int(
+        std::min<qint64>(headerLength() + m_metrics.leading + items + m_metrics.trailing, QWIDGETSIZE_MAX));
 }
 
 std::pair<int, int> WindowedList::rangeInView() const {
@@ -135,9 +178,9 @@ std::pair<int, int> WindowedList::rangeInView() const {
     const int start = vertical ? view.top() : view.left();
     const int end = vertical ? view.bottom() : view.right();
     const int stride = m_metrics.extent + m_metrics.gap;
-    const int first = std::max(0, (start - m_metrics.leading) / std::max(stride, 1) - m_metrics.overscan);
-    const int last =
-        std::min(m_count - 1, (end - m_metrics.leading) / std::max(stride, 1) + m_metrics.overscan);
+    const int offset = headerLength() + m_metrics.leading;
+    const int first = std::max(0, (start - offset) / std::max(stride, 1) - m_metrics.overscan);
+    const int last = std::min(m_count - 1, (end - offset) / std::max(stride, 1) + m_metrics.overscan);
     return {first, last};
 }
 

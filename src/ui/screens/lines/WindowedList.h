@@ -31,8 +31,11 @@ public:
 
     WindowedList(const Metrics &metrics, Factory factory, Binder binder, QWidget *parent = nullptr);
 
-    // The scroll area whose view decides which items exist; this list is inside its widget.
+    // The scroll area whose view decides which items exist; this list becomes its widget's size master:
+    // it is put in the area with setWidget() and sizes itself.
     void watch(QScrollArea *area);
+    // A widget above (or before) the first item that scrolls with the list; the list owns it.
+    void setHeader(QWidget *header);
 
     // The items that exist are bound again: the data behind every index may have changed.
     void setCount(int count);
@@ -58,6 +61,8 @@ protected:
 
 private:
     void updateItems();
+    void fitToArea();
+    int headerLength() const;
     QRect itemRect(int index) const;
     int length() const;
     std::pair<int, int> rangeInView() const;
@@ -67,6 +72,7 @@ private:
     Factory m_factory;
     Binder m_binder;
     QPointer<QScrollArea> m_area;
+    QPointer<QWidget> m_header;
     int m_count = 0;
     QHash<int, QWidget *> m_items;
     QList<QWidget *> m_spare;
