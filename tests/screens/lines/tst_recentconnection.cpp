@@ -12,7 +12,11 @@
 #include "store/StoreKeys.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -164,6 +168,28 @@ private slots:
         QVERIFY(fx->toasts().isEmpty());
         if (cards > 0)
             QVERIFY(card(0)->nameLine().size() < 300);
+    }
+
+    // Tab walks the sideways row to its last card, and the wheel turns it.
+    void keyboardAndWheelReachEveryCard() {
+        fx->body = LinesFixture::reply(LinesFixture::manyLines(60));
+        show();
+        panel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(panel.get()));
+        card(0)->setFocus();
+        for (int i = 1; i < 60; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            auto *focused = qobject_cast<RecentCard *>(QApplication::focusWidget());
+            QVERIFY2(focused, qPrintable(u"Tab %1 left the cards"_s.arg(i)));
+            QCOMPARE(focused->accessibleName(), u"L%1-R"_s.arg(i + 1));
+        }
+        QVERIFY(panel->cards()->items().size() <= 20);
+        auto *bar = panel->findChild<QScrollArea *>()->horizontalScrollBar();
+        const int before = bar->value();
+        QWheelEvent wheel(QPointF(50, 50), panel->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(panel->findChild<QScrollArea *>()->viewport(), &wheel);
+        QVERIFY(bar->value() < before);
     }
 
     // A card copied from a record without an id cannot be connected to later: it is not selected.

@@ -18,6 +18,7 @@
 #include "lines/LineSelection.h"
 #include "store/StoreKeys.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
@@ -93,6 +94,7 @@ RecentConnection::RecentConnection(QWidget *parent) : QWidget(parent) {
     m_scroll->setFixedHeight(LinesStyle::kCardHeight);
     m_scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     m_cards->watch(m_scroll);
+    m_scroll->viewport()->installEventFilter(this);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -102,6 +104,15 @@ RecentConnection::RecentConnection(QWidget *parent) : QWidget(parent) {
 
     m_cards->setCount(0);
     applyHeadingColours();
+}
+
+bool RecentConnection::eventFilter(QObject *watched, QEvent *event) {
+    // The row only scrolls sideways: an ordinary mouse wheel turns it too.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        QCoreApplication::sendEvent(m_scroll->horizontalScrollBar(), event);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void RecentConnection::setConnected(bool connected) {
