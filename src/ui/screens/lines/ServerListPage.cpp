@@ -93,10 +93,8 @@ ServerListPage::ServerListPage(QWidget *parent) : QWidget(parent) {
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(m_rows);
     // Below a short list the view shows the page's grey, not the window's.
-    QPalette viewPalette = m_scroll->viewport()->palette();
-    viewPalette.setColor(QPalette::Window, QColor::fromRgba(Style::kPageGreyColor));
-    m_scroll->viewport()->setPalette(viewPalette);
-    m_scroll->viewport()->setAutoFillBackground(true);
+    m_scroll->setStyleSheet(
+        u"#serverListScroll, #qt_scrollarea_viewport { background: %1; }"_s.arg(hex(Style::kPageGreyColor)));
     m_rows->watch(m_scroll);
 
     auto *page = new QVBoxLayout(this);
