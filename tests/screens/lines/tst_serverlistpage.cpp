@@ -91,8 +91,16 @@ private slots:
         QCOMPARE(page->rows()->count(), rows);
         QVERIFY2(page->rows()->items().size() <= 30, "rows out of view were made");
         QVERIFY(fx->toasts().isEmpty());
-        if (rows > 0)
-            QVERIFY(row(0)->accessibleName().size() < 300);
+        if (rows == 0)
+            return;
+        // What is shown is cut to a readable length; what is stored is the line as the service sent it.
+        QVERIFY(row(0)->accessibleName().size() < 300);
+        const QString region = page->lines().at(0).name + u'-' + page->lines().at(0).cipher;
+        row(0)->selectButton()->click();
+        QCOMPARE(fx->toasts().size(), 1);
+        QVERIFY(fx->toasts().constFirst().startsWith(u"success:已为您切换至【"_s));
+        QVERIFY(fx->toasts().constFirst().size() < 300);
+        QTRY_COMPARE(fx->store->values().value(StoreKeys::kDefRegion), region);
     }
 
     void refreshReplacesRows() {
