@@ -31,8 +31,8 @@ public:
 
     WindowedList(const Metrics &metrics, Factory factory, Binder binder, QWidget *parent = nullptr);
 
-    // The scroll area whose view decides which items exist; this list becomes its widget's size master:
-    // it is put in the area with setWidget() and sizes itself.
+    // The scroll area whose view decides which items exist. The list is the area's widget (setWidget()
+    // first) and sizes itself: as long as its items, as wide as the view across.
     void watch(QScrollArea *area);
     // A widget above (or before) the first item that scrolls with the list; the list owns it.
     void setHeader(QWidget *header);
