@@ -27,6 +27,9 @@ public:
 
     static MyApp *of(const QWidget *widget);
 
+    // Replaces every screen with a new home screen that going back cannot leave.
+    void showHome();
+
 signals:
     // Once, when the splash screen is on the screen (or after kFinishStartAtLatestMs): what the first
     // frame did not need loads now.
@@ -39,7 +42,6 @@ private:
     static constexpr int kFinishStartAtLatestMs = 3000;
 
     void finishStart();
-    void showHome();
 
     Navigator *m_navigator;
     LoadingOverlay *m_overlay;

@@ -1,5 +1,162 @@
 #include "ServerListPage.h"
 
+#include "Fonts.h"
+#include "LineText.h"
+#include "LinesStyle.h"
+#include "MarqueeStrip.h"
+#include "Navigator.h"
+#include "RoundIconButton.h"
+#include "ServerListRow.h"
+#include "Style.h"
+#include "WindowedList.h"
+#include "api/HttpUtils.h"
+#include "common/EventBus.h"
+#include "common/GlobalConfig.h"
+#include "common/UserFeedback.h"
+#include "lines/LineSelectEvent.h"
+#include "lines/LineSelection.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QString hex(QRgb c) {
+    return QColor::fromRgba(c).name(QColor::HexArgb);
+}
+} // namespace
+
 ServerListPage::ServerListPage(QWidget *parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("serverListPage"));
+    setObjectName(u"serverListPage"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(u"#serverListPage { background: %1; }"_s.arg(hex(Style::kPageGreyColor)));
+
+    auto *titleBar = new QWidget(this);
+    titleBar->setObjectName(u"serverListTitleBar"_s);
+    titleBar->setAttribute(Qt::WA_StyledBackground);
+    titleBar->setStyleSheet(u"#serverListTitleBar { background: %1; }"_s.arg(hex(Style::kGrayColor)));
+    titleBar->setFixedHeight(LinesStyle::kTitleBarHeight);
+    auto *back = new RoundIconButton(u"arrow_back"_s, u"返回"_s, LinesStyle::kTitleBarIconSize, titleBar);
+    back->setObjectName(u"backButton"_s);
+    back->setColors(Qt::transparent, QColor::fromRgba(Style::kWhiteColor));
+    back->setFixedSize(LinesStyle::kTitleBarHeight, LinesStyle::kTitleBarHeight);
+    connect(back, &Pressable::pressed, this, [this] {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->pop();
+    });
+    auto *title = new QLabel(u"节点列表"_s, titleBar);
+    title->setObjectName(u"serverListTitle"_s);
+    title->setFont(Fonts::text(Style::kTitleFontSize, QFont::Medium));
+    title->setStyleSheet(u"color: %1;"_s.arg(hex(Style::kWhiteColor)));
+    auto *titleRow = new QHBoxLayout(titleBar);
+    titleRow->setContentsMargins(0, 0, LinesStyle::kTitleBarHeight, 0);
+    titleRow->setSpacing(0);
+    titleRow->addWidget(back);
+    titleRow->addWidget(title, 1, Qt::AlignCenter);
+
+    WindowedList::Metrics metrics;
+    metrics.orientation = Qt::Vertical;
+    metrics.extent = LinesStyle::kRowHeight;
+    metrics.gap = LinesStyle::kRowGap;
+    metrics.leading = LinesStyle::kPageMargin;
+    // Room below the last row so that the refresh button never covers its "选择".
+    metrics.trailing =
+        LinesStyle::kPageMargin + LinesStyle::kRefreshButtonSize + LinesStyle::kRefreshButtonMargin;
+    metrics.sideMargin = LinesStyle::kPageMargin;
+    metrics.overscan = LinesStyle::kOverscanItems;
+    m_rows = new WindowedList(
+        metrics,
+        [this](QWidget *host) {
+            auto *row = new ServerListRow(host);
+            connect(row, &ServerListRow::selectClicked, this, &ServerListPage::select);
+            return row;
+        },
+        [this](QWidget *item, int index) {
+            static_cast<ServerListRow *>(item)->setLine(m_lines.at(index), index);
+        },
+        this);
+    m_rows->setObjectName(u"serverRows"_s);
+    m_rows->setAttribute(Qt::WA_StyledBackground);
+    m_rows->setStyleSheet(u"#serverRows { background: %1; }"_s.arg(hex(Style::kPageGreyColor)));
+    // The notice strip and the rows scroll together; the title bar stays.
+    m_rows->setHeader(new MarqueeStrip(
+        u"线路延迟情况仅提供参考，与实际使用体验无关，不同地区和不同宽带在使用也会有不同的效果！"_s));
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(u"serverListScroll"_s);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(m_rows);
+    // Below a short list the view shows the page's grey, not the window's.
+    m_scroll->setStyleSheet(
+        u"#serverListScroll, #qt_scrollarea_viewport { background: %1; }"_s.arg(hex(Style::kPageGreyColor)));
+    m_rows->watch(m_scroll);
+
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(titleBar);
+    page->addWidget(m_scroll, 1);
+
+    m_refresh = new RoundIconButton(u"refresh"_s, u"刷新"_s, LinesStyle::kRefreshIconSize, this);
+    m_refresh->setObjectName(u"refreshButton"_s);
+    m_refresh->setColors(QColor::fromRgba(Style::kGrayColor), QColor::fromRgba(Style::kWhiteColor));
+    m_refresh->setFixedSize(LinesStyle::kRefreshButtonSize, LinesStyle::kRefreshButtonSize);
+    connect(m_refresh, &Pressable::pressed, this, &ServerListPage::_getLines);
+    placeRefreshButton();
+}
+
+void ServerListPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    _getLines();
+}
+
+void ServerListPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    placeRefreshButton();
+}
+
+void ServerListPage::placeRefreshButton() {
+    m_refresh->move(width() - m_refresh->width() - LinesStyle::kRefreshButtonMargin,
+                    height() - m_refresh->height() - LinesStyle::kRefreshButtonMargin);
+    m_refresh->raise();
+}
+
+void ServerListPage::_getLines() {
+    UserFeedback::current()->showLoading(u"线路信息查询中..."_s);
+    m_lines.clear();
+    m_rows->setCount(0);
+    const int fetch = ++m_fetch;
+    HttpUtils::instance().get(u"/ssr-line/lines"_s, this, [this, fetch](const BaseResponse &res) {
+        if (fetch == m_fetch)
+            _showLines(res.dataList);
+    });
+}
+
+void ServerListPage::_showLines(const QJsonArray &records) {
+    // Decoding stops at the first record that does not decode; the rows before it stay. All rows of the
+    // reply are put in place in this one turn, and only those in view are made.
+    m_lines = ServerEntity::listFromLines(records);
+    m_rows->setCount(int(std::min<qsizetype>(m_lines.size(), std::numeric_limits<int>::max())));
+    emit linesShown();
+}
+
+void ServerListPage::select(int index) {
+    if (index < 0 || index >= m_lines.size() || !isVisible())
+        return;
+    const ServerEntity line = m_lines.at(index);
+    saveLineSelection(line.host, QString::number(line.id), line.name, line.cipher);
+    GlobalConfig::eventBus().fire(LineSelectEvent{});
+    // Hidden at once by the navigator, so a second click before it is deleted selects nothing.
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->pop();
+    UserFeedback::current()->showSuccess(u"已为您切换至【"_s + LineText::shown(line.name) + u"】加速节点"_s);
 }

@@ -1,10 +1,45 @@
 #pragma once
 
+#include "lines/ServerEntity.h"
+
+#include <QList>
 #include <QWidget>
+
+class RoundIconButton;
+class QScrollArea;
+class WindowedList;
 
 // Every line of the service as a row; picking one stores it and closes the page.
 class ServerListPage : public QWidget {
     Q_OBJECT
 public:
     explicit ServerListPage(QWidget *parent = nullptr);
+
+    const QList<ServerEntity> &lines() const { return m_lines; }
+    WindowedList *rows() const { return m_rows; }
+
+    // Fetches and decodes the lines; runs when the page is first shown and on the refresh button.
+    void _getLines();
+    // Stores and announces the line of row `index`, then closes the page.
+    void select(int index);
+
+signals:
+    // The rows of a fetch are in place (tests and the benchmark wait for it).
+    void linesShown();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void _showLines(const QJsonArray &records);
+    void placeRefreshButton();
+
+    QList<ServerEntity> m_lines;
+    QScrollArea *m_scroll;
+    WindowedList *m_rows;
+    RoundIconButton *m_refresh;
+    bool m_shownOnce = false;
+    // A reply of an earlier fetch must not replace the rows of a later one.
+    int m_fetch = 0;
 };

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "LinesStyle.h"
+
+#include <QJsonValue>
+#include <QString>
+
+#include <cmath>
+
+// Texts of a line as the screens show them. Records come from the service: a value of another type gives
+// the empty text, never "null" or a crash, and an overlong text is cut before it reaches a layout.
+namespace LineText {
+
+// The text form of a copied line value: a text as it is, a whole number in decimal, other kinds empty.
+inline QString of(const QJsonValue &value) {
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        // Whole numbers within the exact range of a double print without a fraction ("7", not "7.0").
+        if (std::trunc(number) == number && std::fabs(number) < 9007199254740992.0)
+            return QString::number(static_cast<qint64>(number));
+        return QString::number(number, 'g', 17);
+    }
+    return {};
+}
+
+inline QString shown(const QString &text) {
+    if (text.size() <= LinesStyle::kMaxShownChars)
+        return text;
+    qsizetype cut = LinesStyle::kMaxShownChars;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut; // never split a character in two
+    return text.left(cut) + QChar(0x2026);
+}
+
+} // namespace LineText
