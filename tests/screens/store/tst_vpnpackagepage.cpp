@@ -260,6 +260,7 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(labelText(card(page, i), u"packageName"_s), names.at(i));
             QVERIFY(!labelText(card(page, i), u"packageAmount"_s).contains(u"null"_s));
+            QVERIFY(card(page, i)->accessibleName().size() <= 301);
         }
         page->grab(); // paints without trouble
         QVERIFY(host->toasts().isEmpty());

@@ -5,6 +5,7 @@
 #include "DashedLinePainter.h"
 #include "ElidedLabel.h"
 #include "Fonts.h"
+#include "RecordText.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -66,7 +67,7 @@ CouponCard::CouponCard(const CouponRecord &record, QWidget *parent)
     m_divider->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_use->setObjectName(u"useCouponButton"_s);
-    m_use->setAccessibleDescription(record.discountsName);
+    m_use->setAccessibleDescription(displayText(record.discountsName));
     m_use->setCursor(Qt::PointingHandCursor);
     m_use->setFont(Fonts::text(kButtonFontSize));
     m_use->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; border-radius: 20px;"

@@ -2,6 +2,7 @@
 
 #include "ElidedLabel.h"
 #include "Fonts.h"
+#include "RecordText.h"
 #include "Style.h"
 
 #include <QHBoxLayout>
@@ -84,7 +85,7 @@ void PackageCard::setPackage(const std::optional<PackageRecord> &record, bool li
     // Before the list the card shows its "¥"; a card the list has no package for shows nothing.
     m_currency->setVisible(record.has_value() || !listLoaded);
     setEnabled(record.has_value());
-    setAccessibleName(shown.name);
+    setAccessibleName(displayText(shown.name));
     update();
 }
 
