@@ -152,6 +152,8 @@ private slots:
         QCOMPARE(text(card, u"couponContent"_s), texts.at(1));
         QCOMPARE(text(card, u"couponExpiry"_s), texts.at(2));
         QCOMPARE(card->useButton()->accessibleDescription(), texts.at(0));
+        QCOMPARE(card->findChild<QLabel *>(u"couponTitle"_s)->palette().color(QPalette::WindowText),
+                 QColor(0x67, 0x3A, 0xB7));
         card->grab();
         QVERIFY(host->toasts().isEmpty());
     }

@@ -96,7 +96,7 @@ UserTime::UserTime(QWidget *parent)
                               "QPushButton:pressed { background: %4; }"_s
                                   .arg(QColor::fromRgba(Style::kYellowColor).name(),
                                        QColor::fromRgba(Style::kNearBlackColor).name())
-                                  .arg(Style::kAccountButtonHeight / 2.0)
+                                  .arg(Style::kAccountButtonHeight / 2)
                                   .arg(QColor::fromRgba(Style::kYellowColor).darker(110).name()));
     connect(m_recharge, &QPushButton::clicked, this, [this] { VPNPackagePage::openSheet(this); });
 
@@ -122,7 +122,11 @@ UserTime::UserTime(QWidget *parent)
 
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->addStretch();
     outer->addWidget(m_column);
+    outer->addStretch();
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_column->setFixedWidth(Style::kWindowWidth - Style::kAccountCardSideSpace);
 
     refresh();
 }
@@ -157,7 +161,7 @@ void UserTime::followWindowWidth() {
         top->installEventFilter(this);
     }
     if (top != this)
-        m_column->setMaximumWidth(qMax(0, top->width() - Style::kAccountCardSideSpace));
+        m_column->setFixedWidth(qMax(0, top->width() - Style::kAccountCardSideSpace));
 }
 
 void UserTime::getTime() {

@@ -19,6 +19,8 @@ constexpr int kTitleFontSize = 24;
 constexpr int kContentFontSize = 14;
 constexpr int kExpiryFontSize = 12;
 constexpr int kButtonFontSize = 14;
+constexpr int kButtonHeight = 32; // the text of 14 and 6 above and below
+constexpr int kButtonRadius = 20;
 constexpr int kTextGap = 4;
 constexpr int kLeftShares = 4;
 constexpr int kRightShares = 2;
@@ -70,10 +72,14 @@ CouponCard::CouponCard(const CouponRecord &record, QWidget *parent)
     m_use->setAccessibleDescription(displayText(record.discountsName));
     m_use->setCursor(Qt::PointingHandCursor);
     m_use->setFont(Fonts::text(kButtonFontSize));
-    m_use->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; border-radius: 20px;"
-                         " padding: 6px 12px; } QPushButton:pressed { background: %2; }"_s.arg(
-                             QColor::fromRgba(Style::kDeepPurpleColor).name(),
-                             QColor::fromRgba(Style::kDeepPurpleColor).darker(120).name()));
+    // A radius of 20 on a button lower than 40 is drawn as fully round ends; Qt would draw square corners
+    // instead, so the radius is clamped here.
+    m_use->setFixedHeight(kButtonHeight);
+    m_use->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; border-radius: %3px;"
+                         " padding: 0 12px; } QPushButton:pressed { background: %2; }"_s
+                             .arg(QColor::fromRgba(Style::kDeepPurpleColor).name(),
+                                  QColor::fromRgba(Style::kDeepPurpleColor).darker(120).name())
+                             .arg(qMin(kButtonRadius, kButtonHeight / 2)));
     connect(m_use, &QPushButton::clicked, this, &CouponCard::useRequested);
     auto *right = new QHBoxLayout;
     right->addStretch();

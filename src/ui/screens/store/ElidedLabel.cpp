@@ -8,6 +8,8 @@
 ElidedLabel::ElidedLabel(QWidget *parent) : QLabel(parent) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setTextFormat(Qt::PlainText);
+    // Inside a scroll area the inherited role would be the list's text colour, not the label's own.
+    setForegroundRole(QPalette::WindowText);
 }
 
 void ElidedLabel::setServiceText(const QString &text) {

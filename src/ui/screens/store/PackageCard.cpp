@@ -83,7 +83,8 @@ void PackageCard::setPackage(const std::optional<PackageRecord> &record, bool li
     m_badge->setFont(Fonts::text(kBadgeFontSize, discount ? QFont::Bold : QFont::Normal));
     setTextColor(m_badge, discount ? Style::kPackageDiscountColor : Style::kPackageBrownColor);
     // Before the list the card shows its "¥"; a card the list has no package for shows nothing.
-    m_currency->setVisible(record.has_value() || !listLoaded);
+    m_missing = !record.has_value() && listLoaded;
+    m_currency->setVisible(!m_missing);
     setEnabled(record.has_value());
     setAccessibleName(displayText(shown.name));
     update();
@@ -112,6 +113,8 @@ void PackageCard::paintEvent(QPaintEvent *) {
     painter.setBrush(QColor::fromRgba(fill));
     painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), Style::kPackageCardRadius,
                             Style::kPackageCardRadius);
+    if (m_missing)
+        return;
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(Style::kPackageBadgeColor));
     painter.drawRoundedRect(QRectF(m_badge->geometry()), Style::kPackageBadgeRadius,

@@ -24,6 +24,7 @@ protected:
 private:
     int m_position;
     bool m_selected = false;
+    bool m_missing = false; // the list arrived without a package for this card
     ElidedLabel *m_name;
     QLabel *m_currency;
     ElidedLabel *m_amount;
