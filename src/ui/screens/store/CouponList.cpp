@@ -81,6 +81,12 @@ void CouponList::initCouponList() {
 void CouponList::showCoupons(const BaseResponse &res) {
     m_list->setRecords(res.dataList);
     m_body->setCurrentWidget(res.dataList.isEmpty() ? static_cast<QWidget *>(m_empty) : m_list);
-    DebugLog::write(u"请求结果："_s +
-                    QString::fromUtf8(QJsonDocument(res.dataList).toJson(QJsonDocument::Compact)));
+    // The line can run to megabytes; it is written once the cards are on screen, not before.
+    QMetaObject::invokeMethod(
+        this,
+        [list = res.dataList] {
+            DebugLog::write(u"请求结果："_s +
+                            QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+        },
+        Qt::QueuedConnection);
 }
