@@ -33,7 +33,7 @@ class TstUserTime : public QObject {
     UserTime *showPanel() { return host->place(new UserTime); }
     void waitForRequests(const QByteArray &path, qsizetype count) {
         QTRY_COMPARE(service->count(path), count);
-        QTest::qWait(50); // the answer is handled on a later turn
+        QVERIFY(host->settle(*service));
     }
 
 private slots:
@@ -166,7 +166,7 @@ private slots:
         // A second 440 while the dialog is up does not stack another.
         panel->getTime();
         QTRY_COMPARE(service->count(kDue), 2);
-        QTest::qWait(100);
+        QVERIFY(host->settle(*service));
         QCOMPARE(host->window->findChildren<MessageDialog *>().size(), 1);
 
         dialog->confirmButton()->click();
@@ -210,7 +210,9 @@ private slots:
         QTRY_VERIFY(host->feedback.events.contains(u"confirm:"_s + question));
         QVERIFY(
             host->log.anyContains(u"申请重置流量，费用>>>"_s + question.mid(8, question.indexOf(u'元') - 8)));
-        QTest::qWait(150);
+        if (ordered)
+            QTRY_COMPARE(service->count(kReset), 1);
+        QVERIFY(host->settle(*service));
         QCOMPARE(service->count(kReset), ordered ? 1 : 0);
         QCOMPARE(host->opener.opened.size(), ordered ? 1 : 0);
         QVERIFY(host->toasts().isEmpty());
@@ -292,7 +294,8 @@ private slots:
         service->on(kTraffic, traffic);
         UserTime *panel = showPanel();
         waitForRequests(kDue, 1);
-        QTest::qWait(100);
+        QTest::qWait(100); // a traffic request may follow
+        QVERIFY(host->settle(*service));
         QVERIFY(shownText(panel, u"statusLine"_s).size() < 400);
         QVERIFY(!shownText(panel, u"statusLine"_s).contains(u"null"_s));
         QVERIFY(!shownText(panel, u"trafficLine"_s).contains(u"null"_s));

@@ -53,6 +53,13 @@ public:
         return list;
     }
     qsizetype count(const QByteArray &path) const { return paths().count(path); }
+    // Requests that got (or are getting) an answer, silenced ones left out.
+    qsizetype answeredCount() const {
+        qsizetype n = 0;
+        for (const QByteArray &path : paths())
+            n += replies.value(path).neverAnswer ? 0 : 1;
+        return n;
+    }
 
     QHash<QByteArray, TestHttpServer::Reply> replies;
     TestHttpServer server;
@@ -115,6 +122,12 @@ public:
     }
 
     template <typename T> T *layer() const { return window->findChild<T *>(); }
+
+    // Waits until every answered request of `service` has been handled: the HTTP client dismisses the
+    // loading overlay right before it runs the caller's callback.
+    bool settle(const CannedService &service) {
+        return QTest::qWaitFor([&] { return feedback.dismissCount >= service.answeredCount(); }, 5000);
+    }
 
     QStringList toasts() const {
         QStringList list;

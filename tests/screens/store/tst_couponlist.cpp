@@ -43,7 +43,8 @@ class TstCouponList : public QObject {
     CouponList *showList() {
         auto *list = host->push(new CouponList);
         [&] { QTRY_COMPARE(service->count(kList), 1); }();
-        QTest::qWait(50);
+        [&] { QVERIFY(host->settle(*service)); }();
+        QCoreApplication::processEvents(); // the console line is written on the next turn
         return list;
     }
     QList<CouponCard *> cardsInOrder(CouponList *list) {

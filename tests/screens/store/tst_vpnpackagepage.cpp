@@ -41,7 +41,7 @@ class TstVpnPackagePage : public QObject {
             return nullptr;
         auto *page = qobject_cast<VPNPackagePage *>(sheet->content());
         [&] { QTRY_COMPARE(service->count("/ssr-pay-order/goodList"), 1); }();
-        QTest::qWait(50);
+        [&] { QVERIFY(host->settle(*service)); }();
         return page;
     }
     PackageCard *card(VPNPackagePage *page, int i) {
@@ -213,9 +213,8 @@ private slots:
         service->on("/ssr-pay-order/recharge2/1", reply);
         VPNPackagePage *page = openPage();
         buyButton(page)->click();
-        QTRY_VERIFY(host->feedback.events.contains(u"dismiss"_s) &&
-                    service->count("/ssr-pay-order/recharge2/1"));
-        QTest::qWait(100);
+        QTRY_COMPARE(service->count("/ssr-pay-order/recharge2/1"), 1);
+        QVERIFY(host->settle(*service));
         QCOMPARE(host->opener.opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
         QCOMPARE(host->toasts(), toasts);
         MessageDialog *dialog = host->layer<MessageDialog>();
