@@ -1,5 +1,6 @@
-// A purchase from end to end against the demo service: log in, order a package from the sheet, pay on the
-// payment page as the browser would, refresh the account panel and see the new expiry.
+// Purchases from end to end against the demo service: log in, order a package from the sheet (or a traffic
+// reset from the account panel), pay on the payment page as the browser would, refresh the account panel and
+// see the new expiry (or the cleared traffic).
 #include "../demo/DemoHttp.h"
 #include "../screens/store/StoreTestKit.h"
 #include "BottomSheet.h"
@@ -73,6 +74,7 @@ private slots:
         if (!m_service.waitForFinished(5'000))
             m_service.kill();
     }
+    void cleanup() { host.reset(); }
     void init() {
         host = std::make_unique<ScreenHost>();
         Api::setBaseUrlForTests(u"http://127.0.0.1:%1/ssr"_s.arg(m_port));
@@ -118,6 +120,28 @@ private slots:
         QCOMPARE(dueOf(statusLine(panel)), before);
         panel->findChild<Pressable *>(u"refreshIcon"_s)->press();
         QTRY_COMPARE_WITH_TIMEOUT(dueOf(statusLine(panel)), before.addMonths(3), 10'000);
+        QVERIFY(host->toasts().isEmpty());
+    }
+
+    void resetTrafficPayAndSeeItCleared() {
+        QVERIFY(logIn());
+        auto *panel = host->place(new UserTime);
+        auto traffic = [panel] { return panel->findChild<QLabel *>(u"trafficLine"_s)->text(); };
+        QTRY_VERIFY_WITH_TIMEOUT(traffic().startsWith(u"已用 12.5 GB"_s), 10'000);
+
+        panel->findChild<QPushButton *>(u"resetTrafficLink"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            host->feedback.events.contains(u"confirm:重置流量需要支付5元，确认要重置吗？"_s), 10'000);
+        QTRY_COMPARE_WITH_TIMEOUT(host->opener.opened.size(), 1, 10'000);
+
+        DemoHttp browser(u"http://127.0.0.1:%1"_s.arg(m_port));
+        const QString paid =
+            QString::fromUtf8(browser.page(host->opener.opened.constFirst().toString(), "action=pay"));
+        QVERIFY2(paid.contains(u"流量已重置"_s), qPrintable(paid.left(400)));
+
+        QVERIFY(traffic().startsWith(u"已用 12.5 GB"_s));
+        panel->findChild<Pressable *>(u"refreshIcon"_s)->press();
+        QTRY_VERIFY_WITH_TIMEOUT(traffic().startsWith(u"已用 0 GB"_s), 10'000);
         QVERIFY(host->toasts().isEmpty());
     }
 };
