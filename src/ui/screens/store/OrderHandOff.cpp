@@ -58,7 +58,3 @@ void OrderHandOff::start(QWidget *over, int goodsId) {
 void OrderHandOff::install(UrlOpener *opener) {
     installedOpener() = opener;
 }
-
-UrlOpener *OrderHandOff::urlOpener() {
-    return installedOpener();
-}

@@ -17,5 +17,4 @@ public:
     // The application's URL opener, installed by main (tests install a fake); not owned. Pass nullptr before
     // it is destroyed.
     static void install(UrlOpener *opener);
-    static UrlOpener *urlOpener();
 };
