@@ -12,6 +12,7 @@
 #include "home/MyHomePage.h"
 #include "lines/ServerListPage.h"
 #include "login/LoginPage.h"
+#include "store/OrderHandOff.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -55,6 +56,7 @@ int main(int argc, char **argv) {
     // must not be driven from two places.
     const std::unique_ptr<PlatformServices> platform = PlatformServices::createDefault();
     V2rayUtil::install(platform->hostChannel.get());
+    OrderHandOff::install(platform->urlOpener.get());
 
     std::unique_ptr<AppWindow> window;
     std::unique_ptr<AppFeedback> feedback;
@@ -84,6 +86,7 @@ int main(int argc, char **argv) {
     });
     const int status = QApplication::exec();
     UserFeedback::install(nullptr);
+    OrderHandOff::install(nullptr);
     V2rayUtil::install(nullptr);
     return status;
 }

@@ -1,7 +1,133 @@
+// The account panel, the package sheet and the coupon list, rendered against a local server with canned
+// replies.
+#include "AppWindow.h"
+#include "MyApp.h"
+#include "Navigator.h"
 #include "Shots.h"
+#include "Style.h"
+#include "TestHttpServer.h"
+#include "account/UserTime.h"
+#include "api/Api.h"
+#include "store/CouponList.h"
+#include "store/VPNPackagePage.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QByteArray envelope(const QJsonValue &data) {
+    return QJsonDocument(QJsonObject{{u"statusCode"_s, 200}, {u"statusText"_s, u""_s}, {u"data"_s, data}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QJsonArray packages() {
+    return {QJsonObject{{u"name"_s, u"月卡"_s}, {u"amount"_s, 30}, {u"desc"_s, u"新用户专享"_s}},
+            QJsonObject{{u"name"_s, u"季卡"_s}, {u"amount"_s, 80}, {u"desc"_s, u"限时已优惠10元"_s}},
+            QJsonObject{{u"name"_s, u"年卡"_s}, {u"amount"_s, 298}, {u"desc"_s, u"已优惠62元"_s}}};
+}
+
+QJsonArray coupons() {
+    const auto coupon = [](const QString &name, const QString &content, const QString &until,
+                           const QJsonValue &id) {
+        return QJsonObject{{u"discountsName"_s, name},
+                           {u"discountsContent"_s, content},
+                           {u"loseTime"_s, until},
+                           {u"goodsId"_s, id}};
+    };
+    return {coupon(u"月卡九折券"_s, u"购买月卡立减3元"_s, u"2027-03-31 23:59:59"_s, 1),
+            coupon(u"季卡满减券"_s, u"购买季卡立减10元"_s, u"2027-06-30 23:59:59"_s, 2),
+            coupon(u"流量重置券"_s, u"重置流量半价"_s, u"2027-01-15 23:59:59"_s, 4),
+            coupon(u"新人礼包"_s, u"任意套餐可用"_s, u"2027-12-31 23:59:59"_s, u"1"_s)};
+}
+
+// A root with a plain screen of the home colours, so panels are seen on the background they live on.
+struct Stage {
+    AppWindow *window = Shots::newWindow();
+    MyApp *app = new MyApp(window, 0);
+
+    Stage() {
+        window->layout()->addWidget(app);
+        Shots::settle();
+    }
+    ~Stage() { delete window; }
+
+    QWidget *homeLike(bool connected, QWidget *panel) {
+        auto *screen = new QWidget;
+        screen->setObjectName(u"shotHome"_s);
+        screen->setAttribute(Qt::WA_StyledBackground);
+        screen->setStyleSheet(u"#shotHome { background: %1; }"_s.arg(
+            QColor::fromRgba(connected ? Style::kYellowColor : Style::kGrayColor).name()));
+        auto *column = new QVBoxLayout(screen);
+        column->setContentsMargins(0, 200, 0, 0);
+        column->addWidget(panel);
+        column->addStretch();
+        app->navigator()->push(screen);
+        return screen;
+    }
+};
+} // namespace
 
 namespace Shots {
 
-void accountAndStore() {}
+void accountAndStore() {
+    QHash<QByteArray, QByteArray> replies{
+        {"/ssr/ssr-user/dueDateTime", envelope(u"2027-03-31 18:30:00"_s)},
+        {"/ssr/ssr-user/getTraffic",
+         envelope(QJsonObject{{u"used"_s, 1.5}, {u"total"_s, 100}, {u"resetDay"_s, 12}})},
+        {"/ssr/ssr-pay-order/goodList", envelope(packages())},
+        {"/ssr/ssr-coupon-user/myCouponList", envelope(coupons())},
+    };
+    TestHttpServer server([&replies](const TestHttpServer::Request &request) {
+        return TestHttpServer::json(replies.value(request.target, R"({"statusCode":404})"));
+    });
+    Api::setBaseUrlForTests(server.baseUrl());
+
+    for (const bool connected : {false, true}) {
+        Stage stage;
+        auto *panel = new UserTime;
+        stage.homeLike(connected, panel);
+        panel->setConnected(connected);
+        save(connected ? u"account-connected"_s : u"account-disconnected"_s, stage.window);
+    }
+    {
+        replies.insert("/ssr/ssr-user/dueDateTime", envelope(u"已过期"_s));
+        Stage stage;
+        auto *panel = new UserTime;
+        stage.homeLike(false, panel);
+        save(u"account-expired"_s, stage.window);
+    }
+    {
+        Stage stage;
+        QWidget *home = stage.homeLike(false, new QWidget);
+        VPNPackagePage::openSheet(home);
+        save(u"package-sheet"_s, stage.window);
+        if (auto *page = stage.window->findChild<VPNPackagePage *>())
+            page->selectCard(2);
+        save(u"package-sheet-third"_s, stage.window);
+    }
+    {
+        replies.insert("/ssr/ssr-pay-order/goodList",
+                       envelope(QJsonArray{packages().at(0), packages().at(1)}));
+        Stage stage;
+        VPNPackagePage::openSheet(stage.homeLike(false, new QWidget));
+        save(u"package-sheet-two-packages"_s, stage.window);
+    }
+    {
+        Stage stage;
+        stage.app->navigator()->push(new CouponList);
+        save(u"coupons"_s, stage.window);
+    }
+    {
+        replies.insert("/ssr/ssr-coupon-user/myCouponList", envelope(QJsonArray()));
+        Stage stage;
+        stage.app->navigator()->push(new CouponList);
+        save(u"coupons-empty"_s, stage.window);
+    }
+}
 
 } // namespace Shots

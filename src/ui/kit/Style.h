@@ -78,6 +78,56 @@ inline constexpr int kSplashNameFontSize = 35;
 inline constexpr int kSplashVpnFontSize = 34;
 inline constexpr int kSplashTextFontSize = 18;
 
+// Account panel
+inline constexpr QRgb kAccountMutedColor = 0xFFBDBDBD; // heading row while disconnected
+inline constexpr int kAccountCardSideSpace = 60;       // the card is the window width less this
+inline constexpr int kAccountCardHeight = 90;
+inline constexpr int kAccountCardGap = 15;
+inline constexpr int kAccountCardPaddingX = 10;
+inline constexpr int kAccountCardPaddingY = 12;
+inline constexpr int kAccountCardElevation = 3;
+inline constexpr int kAccountBarWidth = 170;
+inline constexpr int kAccountBarHeight = 4;
+inline constexpr int kAccountButtonWidth = 80;
+inline constexpr int kAccountButtonHeight = 25;
+inline constexpr int kAccountRefreshIconSize = 18;
+
+// Package sheet
+inline constexpr QRgb kPackageHeaderGreyColor = 0xFFC5C4C4;
+inline constexpr QRgb kPackageGoldColor = 0xFFD6A650;
+inline constexpr QRgb kPackageCreamColor = 0xFFFFF7EC;
+inline constexpr QRgb kPackageCardGreyColor = 0xFFF7F7FB;
+inline constexpr QRgb kPackageBadgeColor = 0xFFF3D7A5;
+inline constexpr QRgb kPackageBrownColor = 0xFF463014;
+inline constexpr QRgb kPackageButtonColor = 0xFFF3D49E;
+inline constexpr QRgb kPackageDiscountColor = 0xFFF44336; // red
+inline constexpr int kPackageMargin = 20;
+inline constexpr int kPackageCardWidth = 110;
+inline constexpr int kPackageCardHeight = 150;
+inline constexpr qreal kPackageCardRadius = 10;
+inline constexpr int kPackageCardBorder = 3;
+inline constexpr int kPackageBadgeHeight = 30;
+inline constexpr qreal kPackageBadgeRadius = 20;
+inline constexpr int kPackageAmountFontSize = 30;
+
+// Coupons
+inline constexpr QRgb kCouponBlueColor = 0xFFBBDEFB;
+inline constexpr QRgb kCouponGreenColor = 0xFFC8E6C9;
+inline constexpr QRgb kCouponPurpleColor = 0xFFE1BEE7;
+inline constexpr QRgb kDeepPurpleColor = 0xFF673AB7; // deep purple, shade 500
+inline constexpr QRgb kGrey600Color = 0xFF757575;
+inline constexpr QRgb kCouponContentColor = 0xDE000000; // black at 87 %
+inline constexpr int kCouponListInsetX = 16;
+inline constexpr int kCouponListInsetY = 10;
+inline constexpr int kCouponFaceInset = 16;
+inline constexpr int kCouponFaceHeight = 115;
+inline constexpr int kCouponTextPadding = 12;
+inline constexpr int kCouponDividerHeight = 100;
+inline constexpr int kCouponDividerMargin = 16;
+inline constexpr qreal kCouponLineOffsetFactor = 0.023; // of the window width
+inline constexpr int kCouponTitleBarHeight = 56;
+inline constexpr int kCouponEmptyFontSize = 18;
+
 // Font sizes (pixels)
 inline constexpr int kBodyFontSize = 14;
 inline constexpr int kTitleFontSize = 17;

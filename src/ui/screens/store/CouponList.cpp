@@ -1,5 +1,92 @@
 #include "CouponList.h"
 
-CouponList::CouponList(QWidget *parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("couponList"));
+#include "CouponListView.h"
+#include "Fonts.h"
+#include "IconButton.h"
+#include "Navigator.h"
+#include "Style.h"
+#include "VPNPackagePage.h"
+#include "api/HttpUtils.h"
+#include "common/DebugLog.h"
+
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kBackIconSize = 24;
+} // namespace
+
+CouponList::CouponList(QWidget *parent)
+    : QWidget(parent), m_back(new IconButton(u"arrow_back"_s, u"返回"_s, kBackIconSize)),
+      m_body(new QStackedWidget(this)), m_empty(new QLabel(u"暂无优惠券"_s)), m_list(new CouponListView) {
+    setObjectName(u"couponList"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(u"#couponList { background: %1; }"_s.arg(QColor::fromRgba(Style::kPageGreyColor).name()));
+
+    auto *titleBar = new QWidget(this);
+    titleBar->setObjectName(u"couponTitleBar"_s);
+    titleBar->setAttribute(Qt::WA_StyledBackground);
+    titleBar->setStyleSheet(
+        u"#couponTitleBar { background: %1; }"_s.arg(QColor::fromRgba(Style::kGrayColor).name()));
+    titleBar->setFixedHeight(Style::kCouponTitleBarHeight);
+    m_back->setObjectName(u"backButton"_s);
+    m_back->setParent(titleBar);
+    connect(m_back, &Pressable::pressed, this, [this] {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->pop();
+    });
+    auto *title = new QLabel(u"优惠券管理"_s, titleBar);
+    title->setFont(Fonts::text(Style::kTitleFontSize, QFont::Bold));
+    title->setStyleSheet(u"color: white;"_s);
+    auto *titleRow = new QHBoxLayout(titleBar);
+    titleRow->setContentsMargins(8, 0, 16, 0);
+    titleRow->setSpacing(8);
+    titleRow->addWidget(m_back);
+    titleRow->addWidget(title);
+    titleRow->addStretch();
+
+    m_empty->setObjectName(u"emptyCoupons"_s);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setFont(Fonts::text(Style::kCouponEmptyFontSize));
+    m_empty->setStyleSheet(u"color: %1;"_s.arg(QColor::fromRgba(Style::kGrey600Color).name()));
+    m_body->addWidget(m_empty);
+    m_body->addWidget(m_list);
+    connect(m_list, &CouponListView::useRequested, this, [this] { VPNPackagePage::openSheet(this); });
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(titleBar);
+    column->addWidget(m_body, 1);
+}
+
+void CouponList::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        initCouponList();
+    }
+}
+
+void CouponList::initCouponList() {
+    HttpUtils::instance().get(u"/ssr-coupon-user/myCouponList"_s, this,
+                              [this](const BaseResponse &res) { showCoupons(res); });
+}
+
+void CouponList::showCoupons(const BaseResponse &res) {
+    m_list->setRecords(res.dataList);
+    m_body->setCurrentWidget(res.dataList.isEmpty() ? static_cast<QWidget *>(m_empty) : m_list);
+    // The line can run to megabytes; it is written once the cards are on screen, not before.
+    QMetaObject::invokeMethod(
+        this,
+        [list = res.dataList] {
+            DebugLog::write(u"请求结果："_s +
+                            QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+        },
+        Qt::QueuedConnection);
 }

@@ -1,0 +1,7 @@
+#include "CouponClipper.h"
+
+#include "TicketPath.h"
+
+QPainterPath CouponClipper::getClip(const QSizeF &size) const {
+    return ticketPath(QRectF(QPointF(0, 0), size), 4 * size.width() / 6);
+}

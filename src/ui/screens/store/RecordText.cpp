@@ -1,0 +1,37 @@
+#include "RecordText.h"
+
+#include <QJsonObject>
+#include <QVariant>
+
+QString recordText(const QJsonValue &value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double:
+        // Through the variant, so that an integer the reader kept exact is not rounded by a double.
+        return value.toVariant().toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+    case QJsonValue::Array:
+    case QJsonValue::Object:
+        break;
+    }
+    return {};
+}
+
+QString recordText(const QJsonValue &record, QLatin1StringView key) {
+    if (!record.isObject())
+        return {};
+    return recordText(record.toObject().value(key));
+}
+
+QString displayText(const QString &text) {
+    // A label lays out its whole text on every size request; a megabyte from the service would freeze the
+    // window, and nobody reads past a few lines anyway.
+    constexpr qsizetype kMaxDisplayChars = 300;
+    if (text.size() <= kMaxDisplayChars)
+        return text;
+    return text.left(kMaxDisplayChars) + QChar(0x2026);
+}

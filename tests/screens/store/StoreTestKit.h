@@ -1,0 +1,145 @@
+#pragma once
+
+// A small fixture for the account and store screens: a local service with canned replies per path, the
+// real application root (navigator, overlay, dialogs) in a shown window, recorded feedback and a fake
+// browser.
+
+#include "FakeUrlOpener.h"
+#include "FakeUserFeedback.h"
+#include "LogCapture.h"
+#include "Motion.h"
+#include "MyApp.h"
+#include "Navigator.h"
+#include "TestHttpServer.h"
+#include "api/Api.h"
+#include "store/OrderHandOff.h"
+#include "store/SecureStore.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+// Canned replies by path below "/ssr"; every request is recorded. A path without a reply gets a 404
+// envelope.
+class CannedService {
+public:
+    CannedService() : server([this](const TestHttpServer::Request &r) { return answer(r); }) {
+        Api::setBaseUrlForTests(server.baseUrl());
+    }
+
+    static QByteArray envelope(const QJsonValue &data, int statusCode = 200, const QString &statusText = {}) {
+        QJsonObject object{{QStringLiteral("statusCode"), statusCode},
+                           {QStringLiteral("statusText"), statusText}};
+        if (!data.isUndefined())
+            object.insert(QStringLiteral("data"), data);
+        return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    }
+
+    void on(const QByteArray &path, const QByteArray &body) {
+        replies.insert(path, TestHttpServer::json(body));
+    }
+    void onOk(const QByteArray &path, const QJsonValue &data) { on(path, envelope(data)); }
+    void silence(const QByteArray &path) { replies.insert(path, {200, {}, {}, true}); }
+
+    QList<QByteArray> paths() const {
+        QList<QByteArray> list;
+        for (const auto &request : server.requests())
+            list << request.target.mid(4); // without "/ssr"
+        return list;
+    }
+    qsizetype count(const QByteArray &path) const { return paths().count(path); }
+    // Requests that got (or are getting) an answer, silenced ones left out.
+    qsizetype answeredCount() const {
+        qsizetype n = 0;
+        for (const QByteArray &path : paths())
+            n += replies.value(path).neverAnswer ? 0 : 1;
+        return n;
+    }
+
+    QHash<QByteArray, TestHttpServer::Reply> replies;
+    TestHttpServer server;
+
+private:
+    TestHttpServer::Reply answer(const TestHttpServer::Request &request) {
+        const QByteArray path = request.target.mid(4);
+        if (replies.contains(path))
+            return replies.value(path);
+        return TestHttpServer::json(R"({"statusCode":404,"statusText":"no canned reply"})");
+    }
+};
+
+// The application root in a window of the client's size, with a plain home screen and a login route.
+class ScreenHost {
+public:
+    ScreenHost() {
+        Motion::setTimeScale(0);
+        SecureStore::useMemoryBackendForTests();
+        OrderHandOff::install(&opener);
+        MyApp::setHomeFactory([] {
+            auto *home = new QWidget;
+            home->setObjectName(QStringLiteral("testHome"));
+            return home;
+        });
+        MyApp::registerRoute(QStringLiteral("/login"), [] {
+            auto *login = new QLabel(QStringLiteral("login"));
+            login->setObjectName(QStringLiteral("loginScreen"));
+            return login;
+        });
+        window = std::make_unique<QWidget>();
+        window->resize(480, 860);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        app = new MyApp(window.get(), 0);
+        layout->addWidget(app);
+        window->show();
+        (void)QTest::qWaitForWindowExposed(window.get());
+        (void)QTest::qWaitFor([this] { return app->navigator()->top()->objectName() == u"testHome"; });
+    }
+    ~ScreenHost() {
+        window.reset();
+        OrderHandOff::install(nullptr);
+    }
+
+    // Pushes `screen` as the top screen of the navigator.
+    template <typename T> T *push(T *screen) {
+        app->navigator()->push(screen);
+        QCoreApplication::processEvents();
+        return screen;
+    }
+    // A screen holding `panel` (for panels that live inside the home screen).
+    template <typename T> T *place(T *panel) {
+        auto *screen = new QWidget;
+        auto *column = new QVBoxLayout(screen);
+        column->addWidget(panel);
+        column->addStretch();
+        push(screen);
+        return panel;
+    }
+
+    template <typename T> T *layer() const { return window->findChild<T *>(); }
+
+    // Waits until every answered request of `service` has been handled: the HTTP client dismisses the
+    // loading overlay right before it runs the caller's callback.
+    bool settle(const CannedService &service) {
+        return QTest::qWaitFor([&] { return feedback.dismissCount >= service.answeredCount(); }, 5000);
+    }
+
+    QStringList toasts() const {
+        QStringList list;
+        for (const QString &event : feedback.events)
+            if (event.startsWith(u"info:") || event.startsWith(u"error:") || event.startsWith(u"success:"))
+                list << event;
+        return list;
+    }
+
+    FakeUserFeedback feedback;
+    FakeUrlOpener opener;
+    LogCapture log;
+    std::unique_ptr<QWidget> window;
+    MyApp *app = nullptr;
+};
