@@ -2,6 +2,7 @@
 #include "AppWindow.h"
 #include "Fonts.h"
 #include "MyApp.h"
+#include "Navigator.h"
 #include "PlatformServices.h"
 #include "SingleInstance.h"
 #include "Style.h"
@@ -13,6 +14,7 @@
 #include "login/LoginPage.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -41,6 +43,28 @@ void registerScreens(PlatformServices &platform) {
     MyApp::registerRoute(u"/serverList"_s, [] { return new ServerListPage; });
     MyApp::registerRoute(u"/admin"_s, [] { return new AdminPage; });
 }
+
+// "--route NAME" opens a named route over the home screen once the splash is gone, for testing; the
+// administrator page has no control that leads to it.
+QString routeFromCommandLine() {
+    QCommandLineParser parser;
+    const QCommandLineOption route(u"route"_s, u"Route opened after the splash screen."_s, u"name"_s);
+    parser.addOption(route);
+    (void)parser.parse(QCoreApplication::arguments()); // unknown arguments are no reason not to start
+    return parser.value(route);
+}
+
+void openRouteAfterSplash(MyApp *root, const QString &route) {
+    if (route.isEmpty())
+        return;
+    // The first change of the top screen after this is the home screen taking the splash screen's place.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection =
+        QObject::connect(root->navigator(), &Navigator::topChanged, root, [root, route, connection] {
+            QObject::disconnect(*connection);
+            root->navigator()->pushNamed(route);
+        });
+}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -48,6 +72,7 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(u"Norvel加速器"_s);
     QApplication::setOrganizationName(u"Norvel"_s);
     Fonts::load();
+    const QString startRoute = routeFromCommandLine();
 
     // One set of platform facilities for the whole run: the system proxy, the core and the host channel
     // must not be driven from two places.
@@ -71,6 +96,7 @@ int main(int argc, char **argv) {
         Api::initBaseUrl(); // not awaited: the splash screen gives it time
         registerScreens(*platform);
         auto *root = new MyApp(window.get());
+        openRouteAfterSplash(root, startRoute);
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(root);
