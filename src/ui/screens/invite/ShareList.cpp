@@ -12,6 +12,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QListView>
 #include <QVBoxLayout>
 
@@ -67,7 +68,23 @@ ShareList::ShareList(QWidget *parent) : QWidget(parent) {
     m_view->setStyleSheet(u"QListView { background: %1; border: none; padding: %2px %2px %3px %2px; }"_s.arg(
         grey, QString::number(Style::kRecordsInset),
         QString::number(Style::kRecordsInset - Style::kRecordsGap)));
+    m_view->installEventFilter(this);
     column->addWidget(m_view, 1);
+}
+
+bool ShareList::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const int rows = m_model->rowCount();
+        // End goes to the last card even while later cards are still waiting to be measured: measure them
+        // all now, once, since the user asked for the end of the list.
+        if (key->key() == Qt::Key_End && rows > 0 &&
+            !m_view->visualRect(m_model->index(rows - 1)).isValid()) {
+            m_view->setLayoutMode(QListView::SinglePass);
+            m_view->doItemsLayout();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ShareList::showEvent(QShowEvent *event) {
