@@ -149,6 +149,14 @@ private slots:
         (void)share->grab();
     }
 
+    void rulesKeepTheirLines() {
+        Share *share = openShare(R"({"statusCode":200,"data":"A"})",
+                                 R"({"statusCode":200,"data":"第一条\n第二条\r\n第三条"})");
+        QTRY_VERIFY(!share->inviteText().isEmpty());
+        auto *rules = share->findChild<QLabel *>(u"inviteTextLabel"_s);
+        QVERIFY(rules->heightForWidth(400) >= 3 * rules->fontMetrics().height());
+    }
+
     void qrCardOpensItsActions_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("opens");

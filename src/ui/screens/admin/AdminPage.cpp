@@ -110,6 +110,13 @@ AdminPage::AdminPage(QWidget *parent) : QWidget(parent) {
     refresh();
 }
 
+void AdminPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (!m_shown)
+        m_search->setFocus();
+    m_shown = true;
+}
+
 void AdminPage::findUser() {
     const QString account = m_search->text().trimmed();
     DebugLog::write(u"账号信息>>>"_s + account);

@@ -23,6 +23,9 @@ public:
     // period: 1 a month, 2 a quarter, 3 a year.
     void topUp(int period);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void refData();
     void showUser(const BaseResponse &res);
@@ -31,6 +34,7 @@ private:
     QString m_email;
     QString m_createTime;
     QString m_dueDate;
+    bool m_shown = false;
     QLineEdit *m_search;
     WrapLabel *m_emailLabel;
     WrapLabel *m_passwordLabel;

@@ -33,8 +33,10 @@ PageTitleBar::PageTitleBar(const QString &title, const QColor &background, const
     m_back->setFixedSize(Style::kTitleBarHeight - 8, Style::kTitleBarHeight - 8);
     m_back->setAutoRaise(true);
     m_back->setCursor(Qt::PointingHandCursor);
+    m_back->setFocusPolicy(Qt::TabFocus);
     m_back->setStyleSheet(u"QToolButton { border: none; border-radius: 24px; }"
-                          u"QToolButton:hover, QToolButton:focus { background: rgba(255, 255, 255, 40); }"_s);
+                          u"QToolButton:hover { background: rgba(128, 128, 128, 50); }"
+                          u"QToolButton:focus { border: 2px solid %1; }"_s.arg(foreground.name()));
     connect(m_back, &QToolButton::clicked, this, &PageTitleBar::goBack);
     m_row->addWidget(m_back);
 

@@ -54,7 +54,7 @@ Share::Share(QWidget *parent) : QWidget(parent) {
             &Share::openRecords);
     column->addWidget(bar);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = m_scroll = new QScrollArea(this);
     scroll->setObjectName(u"shareScroll"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -141,6 +141,7 @@ void Share::showEvent(QShowEvent *event) {
     if (m_fetched)
         return;
     m_fetched = true;
+    m_scroll->setFocus(); // the page, not the back control, takes the keys first
     // Both at once; each fills its own field whenever it arrives.
     getInviteInfo();
     getMyUrl();

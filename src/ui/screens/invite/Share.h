@@ -6,6 +6,7 @@
 
 class ActionSheet;
 class NetworkImage;
+class QScrollArea;
 class ShareQrCard;
 class WrapLabel;
 
@@ -44,6 +45,7 @@ private:
     QString m_inviteCode;
     QString m_inviteText;
     bool m_fetched = false;
+    QScrollArea *m_scroll;
     QWidget *m_body;
     NetworkImage *m_background;
     WrapLabel *m_codeLabel;

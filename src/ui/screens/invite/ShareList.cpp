@@ -92,6 +92,7 @@ void ShareList::showEvent(QShowEvent *event) {
     if (m_fetched)
         return;
     m_fetched = true;
+    m_view->setFocus();
     getDataList();
 }
 

@@ -14,6 +14,13 @@ QTextOption wrapOption(Qt::Alignment alignment) {
     return option;
 }
 
+// A text layout breaks lines only at Unicode line separators, not at the newlines the service writes.
+QString withLineSeparators(QString text) {
+    text.replace(u"\r\n"_s, QString(QChar::LineSeparator));
+    text.replace(u'\n', QChar::LineSeparator);
+    return text.replace(u'\r', QChar::LineSeparator);
+}
+
 // Lays `layout` out to `width` and returns its height.
 qreal layOut(QTextLayout &layout, int width) {
     qreal height = 0;
@@ -46,7 +53,7 @@ QString WrapLabel::capped(const QString &text, qsizetype maxChars) {
 }
 
 int WrapLabel::wrappedHeight(const QString &text, const QFont &font, int width) {
-    QTextLayout layout(text, font);
+    QTextLayout layout(withLineSeparators(text), font);
     layout.setTextOption(wrapOption(Qt::AlignLeft));
     return qCeil(layOut(layout, qMax(1, width)));
 }
@@ -83,7 +90,7 @@ QSize WrapLabel::minimumSizeHint() const {
 void WrapLabel::paintEvent(QPaintEvent *) {
     QPainter p(this);
     const QRect r = contentsRect();
-    QTextLayout layout(text(), font());
+    QTextLayout layout(withLineSeparators(text()), font());
     layout.setTextOption(wrapOption(alignment()));
     layOut(layout, r.width());
     p.setPen(palette().color(foregroundRole()));
