@@ -205,6 +205,8 @@ private slots:
         QCOMPARE(path(m_server->requests().at(1)), u"/ssr/ssr-user/topUp/demo@norvel.example/"_s + period);
         QCOMPARE(path(m_server->requests().at(2)), u"/ssr/ssr-user/findByEmail/demo@norvel.example"_s);
         QTRY_COMPARE(shown(u"dueDateLabel"_s), u"到期时间：2025-01-31 12:30:00"_s);
+        // The confirmation is the last word: the end of the reload does not clear it.
+        QTRY_COMPARE(m_feedback->events.last(), u"success:充值成功"_s);
         QCOMPARE(told(), QStringList{u"success:充值成功"_s});
     }
 

@@ -137,23 +137,29 @@ void AdminPage::topUp(int period) {
     HttpUtils::instance().get(ApiPath(u"/ssr-user/topUp"_s).arg(m_email).arg(QString::number(period)), this,
                               [this](const BaseResponse &res) {
                                   AppCommon::dealRes(res, [this, text = res.statusText] {
-                                      UserFeedback::current()->showSuccess(text.isEmpty() ? u"充值成功"_s
-                                                                                          : text);
-                                      refData();
+                                      // The end of every call clears the toasts, so the confirmation comes
+                                      // once the reload has ended, unless the reload had its own message.
+                                      refData([text] {
+                                          UserFeedback::current()->showSuccess(text.isEmpty() ? u"充值成功"_s
+                                                                                              : text);
+                                      });
                                   });
                               });
 }
 
-void AdminPage::refData() {
+void AdminPage::refData(const std::function<void()> &onQuiet) {
     HttpUtils::instance().get(ApiPath(u"/ssr-user/findByEmail"_s).arg(m_email), this,
-                              [this](const BaseResponse &res) { showUser(res); });
+                              [this, onQuiet](const BaseResponse &res) {
+                                  if (!showUser(res) && onQuiet)
+                                      onQuiet();
+                              });
 }
 
-void AdminPage::showUser(const BaseResponse &res) {
+bool AdminPage::showUser(const BaseResponse &res) {
     // A refusal (a caller who is no administrator) or a failed request says why; the card keeps its user.
     if (res.statusCode != 200) {
         AppCommon::dealRes(res, {});
-        return;
+        return true;
     }
     if (res.data.isUndefined()) {
         UserFeedback::current()->showError(u"未查询到用户信息！"_s);
@@ -161,15 +167,16 @@ void AdminPage::showUser(const BaseResponse &res) {
         m_createTime.clear();
         m_dueDate.clear();
         refresh();
-        return;
+        return true;
     }
     const std::optional<AdminUser> user = readAdminUser(res.data);
     if (!user)
-        return; // a text in place of a record: nothing to show, nothing to say
+        return false; // a text in place of a record: nothing to show, nothing to say
     m_email = user->email;
     m_createTime = user->createTime;
     m_dueDate = user->dueDate;
     refresh();
+    return false;
 }
 
 void AdminPage::refresh() {

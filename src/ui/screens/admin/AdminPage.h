@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 struct BaseResponse;
 class QLineEdit;
 class QPushButton;
@@ -27,8 +29,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void refData();
-    void showUser(const BaseResponse &res);
+    // Reloads the user on show; `onQuiet` runs after a reload that told the user nothing.
+    void refData(const std::function<void()> &onQuiet = {});
+    // Returns whether it told the user something.
+    bool showUser(const BaseResponse &res);
     void refresh();
 
     QString m_email;
