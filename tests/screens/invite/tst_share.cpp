@@ -1,5 +1,6 @@
 #include "ActionSheet.h"
 #include "BuildSettings.h"
+#include "DragScrolling.h"
 #include "Motion.h"
 #include "Navigator.h"
 #include "NetworkImage.h"
@@ -76,7 +77,10 @@ private:
     }
 
 private slots:
-    void initTestCase() { Motion::setTimeScale(0); }
+    void initTestCase() {
+        Motion::setTimeScale(0);
+        DragScrolling::install(); // as in the client: a press on the page may become a drag
+    }
     void init() {
         m_home = std::make_unique<QTemporaryDir>();
         // The Pictures folder of a home of our own.

@@ -101,7 +101,10 @@ QImage ShareQrCard::picture() const {
     QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
-    const_cast<ShareQrCard *>(this)->render(&image, QPoint(), QRegion(), RenderFlag::DrawChildren);
+    auto *self = const_cast<ShareQrCard *>(this);
+    self->m_picturing = true; // the focus ring belongs to the screen, not to the saved picture
+    self->render(&image, QPoint(), QRegion(), RenderFlag::DrawChildren);
+    self->m_picturing = false;
     return image;
 }
 
@@ -147,7 +150,7 @@ void ShareQrCard::paintEvent(QPaintEvent *) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgba(Style::kInviteFrameColor));
     p.drawRoundedRect(rect(), Style::kInviteBoxRadius, Style::kInviteBoxRadius);
-    if (hasFocus()) {
+    if (hasFocus() && !m_picturing) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(QColor::fromRgba(Style::kYellowColor), 2));
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), Style::kInviteBoxRadius,

@@ -37,4 +37,5 @@ private:
     NetworkImage *m_icon;
     QTimer m_longPress;
     QPoint m_pressPos;
+    bool m_picturing = false;
 };
