@@ -89,7 +89,6 @@ AdminPage::AdminPage(QWidget *parent) : QWidget(parent) {
         label->setObjectName(name);
         label->setFont(Fonts::text(Style::kBodyFontSize + 1));
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         cardColumn->addWidget(label);
         return label;
     };

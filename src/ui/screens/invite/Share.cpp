@@ -103,7 +103,6 @@ Share::Share(QWidget *parent) : QWidget(parent) {
     m_codeLabel->setObjectName(u"inviteCodeLabel"_s);
     m_codeLabel->setFont(Fonts::text(Style::kBodyFontSize + 1, QFont::Bold));
     m_codeLabel->setStyleSheet(u"color: %1;"_s.arg(QColor::fromRgba(Style::kRedColor).name()));
-    m_codeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(m_codeLabel, 1);
     boxColumn->addLayout(row);
 
