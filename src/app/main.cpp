@@ -2,6 +2,7 @@
 #include "AppWindow.h"
 #include "Fonts.h"
 #include "MyApp.h"
+#include "Navigator.h"
 #include "ParentConsole.h"
 #include "PlatformServices.h"
 #include "SingleInstance.h"
@@ -15,6 +16,7 @@
 #include "store/OrderHandOff.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -42,6 +44,28 @@ void registerScreens(PlatformServices &platform) {
     MyApp::registerRoute(u"/serverList"_s, [] { return new ServerListPage; });
     MyApp::registerRoute(u"/admin"_s, [] { return new AdminPage; });
 }
+
+// "--route NAME" opens a named route over the home screen once the splash is gone, for testing; the
+// administrator page has no control that leads to it.
+QString routeFromCommandLine() {
+    QCommandLineParser parser;
+    const QCommandLineOption route(u"route"_s, u"Route opened after the splash screen."_s, u"name"_s);
+    parser.addOption(route);
+    (void)parser.parse(QCoreApplication::arguments()); // unknown arguments are no reason not to start
+    return parser.value(route);
+}
+
+void openRouteAfterSplash(MyApp *root, const QString &route) {
+    if (route.isEmpty())
+        return;
+    // The first change of the top screen after this is the home screen taking the splash screen's place.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection =
+        QObject::connect(root->navigator(), &Navigator::topChanged, root, [root, route, connection] {
+            QObject::disconnect(*connection);
+            root->navigator()->pushNamed(route);
+        });
+}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -51,6 +75,7 @@ int main(int argc, char **argv) {
     QApplication::setOrganizationName(u"Norvel"_s);
     // Only what the splash screen needs comes before its first frame; see MyApp::firstFrameShown.
     Fonts::prepare();
+    const QString startRoute = routeFromCommandLine();
 
     // One set of platform facilities for the whole run: the system proxy, the core and the host channel
     // must not be driven from two places.
@@ -78,6 +103,7 @@ int main(int argc, char **argv) {
         // Decoding the large icon would delay the splash screen.
         QObject::connect(root, &MyApp::firstFrameShown, window.get(),
                          [w = window.get()] { w->setWindowIcon(QIcon(u":/assets/icon.png"_s)); });
+        openRouteAfterSplash(root, startRoute);
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(root);

@@ -1,5 +1,186 @@
 #include "AdminPage.h"
 
+#include "Fonts.h"
+#include "Style.h"
+#include "admin/AdminUserReader.h"
+#include "api/HttpUtils.h"
+#include "common/AppCommon.h"
+#include "common/DebugLog.h"
+#include "common/UserFeedback.h"
+#include "invite/PageTitleBar.h"
+#include "invite/WrapLabel.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The password is never read from the record; this only says that the account has one.
+const QString kPasswordMask = u"••••••"_s;
+
+QPushButton *button(const QString &text, const QString &name, QWidget *parent) {
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setFont(Fonts::text(Style::kBodyFontSize));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(Style::kButtonHeight - 8);
+    b->setStyleSheet(
+        u"QPushButton { background: %1; color: %2; border: none; border-radius: %3px; padding: 0 14px; }"
+        u"QPushButton:focus { border: 2px solid %2; } QPushButton:pressed { background: %4; }"_s.arg(
+            QColor::fromRgba(Style::kYellowColor).name(), QColor::fromRgba(Style::kNearBlackColor).name(),
+            QString::number(Style::kFieldRadius), QColor::fromRgba(Style::kAmberColor).name()));
+    return b;
+}
+} // namespace
+
 AdminPage::AdminPage(QWidget *parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("adminPage"));
+    setObjectName(u"adminPage"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(u"#adminPage { background: %1; }"_s.arg(QColor::fromRgba(Style::kPageGreyColor).name()));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new PageTitleBar(u"系统管理员"_s, QColor::fromRgba(Style::kYellowColor),
+                                       QColor::fromRgba(Style::kNearBlackColor), this));
+
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(Style::kAdminInset, Style::kAdminInset, Style::kAdminInset, Style::kAdminInset);
+    body->setSpacing(Style::kAdminRowGap);
+    column->addLayout(body, 1);
+
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(u"accountField"_s);
+    m_search->setPlaceholderText(u"请输入用户登录账号"_s);
+    m_search->setAccessibleName(u"请输入用户登录账号"_s);
+    m_search->setFont(Fonts::text(Style::kBodyFontSize + 1));
+    m_search->setMinimumHeight(Style::kFieldHeight);
+    m_search->setStyleSheet(u"QLineEdit { background: white; border: 1px solid %1; border-radius: %2px; "
+                            u"padding: 0 10px; } QLineEdit:focus { border: 2px solid %3; }"_s.arg(
+                                QColor::fromRgba(Style::kDividerColor).name(),
+                                QString::number(Style::kFieldRadius),
+                                QColor::fromRgba(Style::kAmberColor).name()));
+    connect(m_search, &QLineEdit::returnPressed, this, &AdminPage::findUser);
+    body->addWidget(m_search);
+
+    auto *find = button(u"查询用户信息"_s, u"findButton"_s, this);
+    find->setMinimumHeight(Style::kButtonHeight);
+    connect(find, &QPushButton::clicked, this, &AdminPage::findUser);
+    body->addWidget(find);
+
+    auto *card = new QFrame(this);
+    card->setObjectName(u"userCard"_s);
+    card->setStyleSheet(u"#userCard { background: white; border-radius: %1px; }"_s.arg(Style::kCardRadius));
+    auto *shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(Style::kAdminShadowBlur);
+    shadow->setOffset(0, Style::kAdminShadowOffset);
+    shadow->setColor(QColor::fromRgba(Style::kAdminShadowColor));
+    card->setGraphicsEffect(shadow);
+    auto *cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(Style::kAdminCardPadding, Style::kAdminCardPadding,
+                                   Style::kAdminCardPadding, Style::kAdminCardPadding);
+    cardColumn->setSpacing(Style::kAdminRowGap);
+    const auto row = [&](const QString &name) {
+        auto *label = new WrapLabel(card);
+        label->setObjectName(name);
+        label->setFont(Fonts::text(Style::kBodyFontSize + 1));
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        cardColumn->addWidget(label);
+        return label;
+    };
+    m_emailLabel = row(u"emailLabel"_s);
+    m_passwordLabel = row(u"passwordLabel"_s);
+    m_createLabel = row(u"createTimeLabel"_s);
+    m_dueLabel = row(u"dueDateLabel"_s);
+    auto *buttons = new QHBoxLayout;
+    const QStringList names{u"月份充值"_s, u"季度充值"_s, u"年度充值"_s};
+    for (int i = 0; i < names.size(); ++i) {
+        auto *b = button(names.at(i), u"topUp%1"_s.arg(i + 1), card);
+        connect(b, &QPushButton::clicked, this, [this, i] { topUp(i + 1); });
+        buttons->addWidget(b, 1);
+    }
+    cardColumn->addLayout(buttons);
+    body->addWidget(card);
+    body->addStretch();
+    refresh();
+}
+
+void AdminPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (!m_shown)
+        m_search->setFocus();
+    m_shown = true;
+}
+
+void AdminPage::findUser() {
+    const QString account = m_search->text().trimmed();
+    DebugLog::write(u"账号信息>>>"_s + account);
+    if (account.isEmpty()) {
+        UserFeedback::current()->showError(u"请输入用户登录账号"_s);
+        return;
+    }
+    HttpUtils::instance().get(ApiPath(u"/ssr-user/findByEmail"_s).arg(account), this,
+                              [this](const BaseResponse &res) { showUser(res); });
+}
+
+void AdminPage::topUp(int period) {
+    if (m_email.isEmpty()) {
+        UserFeedback::current()->showError(u"请先查询用户信息！"_s);
+        return;
+    }
+    // The e-mail the service returned, not whatever is in the search field now.
+    HttpUtils::instance().get(ApiPath(u"/ssr-user/topUp"_s).arg(m_email).arg(QString::number(period)), this,
+                              [this](const BaseResponse &res) {
+                                  AppCommon::dealRes(res, [this, text = res.statusText] {
+                                      // The end of every call clears the toasts, so the confirmation comes
+                                      // once the reload has ended, unless the reload had its own message.
+                                      refData([text] {
+                                          UserFeedback::current()->showSuccess(text.isEmpty() ? u"充值成功"_s
+                                                                                              : text);
+                                      });
+                                  });
+                              });
+}
+
+void AdminPage::refData(const std::function<void()> &onQuiet) {
+    HttpUtils::instance().get(ApiPath(u"/ssr-user/findByEmail"_s).arg(m_email), this,
+                              [this, onQuiet](const BaseResponse &res) {
+                                  if (!showUser(res) && onQuiet)
+                                      onQuiet();
+                              });
+}
+
+bool AdminPage::showUser(const BaseResponse &res) {
+    // A refusal (a caller who is no administrator) or a failed request says why; the card keeps its user.
+    if (res.statusCode != 200) {
+        AppCommon::dealRes(res, {});
+        return true;
+    }
+    if (res.data.isUndefined()) {
+        UserFeedback::current()->showError(u"未查询到用户信息！"_s);
+        m_email.clear();
+        m_createTime.clear();
+        m_dueDate.clear();
+        refresh();
+        return true;
+    }
+    const std::optional<AdminUser> user = readAdminUser(res.data);
+    if (!user)
+        return false; // a text in place of a record: nothing to show, nothing to say
+    m_email = user->email;
+    m_createTime = user->createTime;
+    m_dueDate = user->dueDate;
+    refresh();
+    return false;
+}
+
+void AdminPage::refresh() {
+    m_emailLabel->setShownText(u"用户账号："_s + m_email);
+    m_passwordLabel->setShownText(u"用户密码："_s + (m_email.isEmpty() ? QString() : kPasswordMask));
+    m_createLabel->setShownText(u"注册时间："_s + m_createTime);
+    m_dueLabel->setShownText(u"到期时间："_s + m_dueDate);
 }

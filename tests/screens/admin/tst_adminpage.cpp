@@ -1,0 +1,239 @@
+#include "Motion.h"
+#include "admin/AdminPage.h"
+#include "admin/AdminUserReader.h"
+#include "api/Api.h"
+#include "store/SecureStore.h"
+
+#include "FakeUserFeedback.h"
+#include "LogCapture.h"
+#include "TestHttpServer.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QByteArray kDemoUser =
+    R"({"statusCode":200,"statusText":"查询成功","data":{"email":"demo@norvel.example",
+    "createTime":"2023-05-06T07:08:09","dueDate":"2024-01-31T12:30:00.000","passWord":"s3cret-hash"}})";
+
+QString path(const TestHttpServer::Request &request) {
+    return QUrl::fromPercentEncoding(request.target);
+}
+} // namespace
+
+// The administrator page against canned replies: the card a user sees and what reaches the service.
+class TstAdminPage : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<FakeUserFeedback> m_feedback;
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<AdminPage> m_page;
+
+    QString shown(const QString &name) const { return m_page->findChild<QLabel *>(name)->text(); }
+    QStringList card() const {
+        return {shown(u"emailLabel"_s), shown(u"passwordLabel"_s), shown(u"createTimeLabel"_s),
+                shown(u"dueDateLabel"_s)};
+    }
+    void find(const QString &account) {
+        m_page->findChild<QLineEdit *>(u"accountField"_s)->setText(account);
+        const qsizetype before = m_server->requests().size();
+        m_page->findChild<QPushButton *>(u"findButton"_s)->click();
+        QTRY_COMPARE(m_server->requests().size(), before + 1);
+        QTest::qWait(50); // the reply's turn
+    }
+    void reply(const QByteArray &body) {
+        m_server->setHandler([body](const TestHttpServer::Request &) { return TestHttpServer::json(body); });
+    }
+    // What the user was told; the overlay's dismiss after every call is not a message.
+    QStringList told() const {
+        QStringList out = m_feedback->events;
+        out.removeAll(u"dismiss"_s);
+        return out;
+    }
+    QStringList demoCard() const {
+        return {u"用户账号：demo@norvel.example"_s, u"用户密码：••••••"_s, u"注册时间：2023-05-06 07:08:09"_s,
+                u"到期时间：2024-01-31 12:30:00"_s};
+    }
+
+private slots:
+    void initTestCase() { Motion::setTimeScale(0); }
+    void init() {
+        SecureStore::useMemoryBackendForTests();
+        m_feedback = std::make_unique<FakeUserFeedback>();
+        m_server = std::make_unique<TestHttpServer>();
+        Api::setBaseUrlForTests(m_server->baseUrl());
+        m_page = std::make_unique<AdminPage>();
+        m_page->show();
+    }
+    void cleanup() {
+        m_page.reset();
+        m_server.reset();
+        m_feedback.reset();
+        Api::resetForTests();
+    }
+
+    void displayForm_data() {
+        QTest::addColumn<QString>("iso");
+        QTest::addColumn<QString>("display");
+        QTest::newRow("milliseconds") << u"2024-01-31T12:30:00.000"_s << u"2024-01-31 12:30:00"_s;
+        QTest::newRow("seconds") << u"2023-05-06T07:08:09"_s << u"2023-05-06 07:08:09"_s;
+        QTest::newRow("zone") << u"2023-05-06T07:08:09+08:00"_s << u"2023-05-06 07:08:09"_s;
+        QTest::newRow("short") << u"2023-05-06"_s << u"2023-05-06"_s;
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void displayForm() {
+        QFETCH(QString, iso);
+        QFETCH(QString, display);
+        QCOMPARE(adminDisplayDate(iso), display);
+    }
+
+    void findShowsTheUser() {
+        reply(kDemoUser);
+        LogCapture log;
+        find(u" demo@norvel.example "_s);
+        QTRY_COMPARE(card(), demoCard());
+        QCOMPARE(path(m_server->requests().last()), u"/ssr/ssr-user/findByEmail/demo@norvel.example"_s);
+        QVERIFY(log.anyContains(u"账号信息>>>demo@norvel.example"_s));
+        // The record's password reaches neither the screen nor the log.
+        QVERIFY(!card().join(u'\n').contains(u"s3cret"_s));
+        QVERIFY(!log.lines.join(u'\n').contains(u"s3cret"_s));
+        QVERIFY(told().isEmpty());
+    }
+
+    // What a second find does to a card that shows a user.
+    void findAfterAUser_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("expectedCard"); // empty: the demo user stays
+        QTest::addColumn<QStringList>("toasts");
+        const QStringList emptyCard{u"用户账号："_s, u"用户密码："_s, u"注册时间："_s, u"到期时间："_s};
+        QTest::newRow("not found: false") << QByteArray(R"({"statusCode":200,"data":false})") << emptyCard
+                                          << QStringList{u"error:未查询到用户信息！"_s};
+        QTest::newRow("not found: list") << QByteArray(R"({"statusCode":200,"data":[]})") << emptyCard
+                                         << QStringList{u"error:未查询到用户信息！"_s};
+        QTest::newRow("text in place of a record")
+            << QByteArray(R"({"statusCode":200,"data":"x"})") << QStringList{} << QStringList{};
+        QTest::newRow("no data") << QByteArray(R"({"statusCode":200})") << QStringList{} << QStringList{};
+        QTest::newRow("refused: no administrator")
+            << QByteArray(R"({"statusCode":403,"statusText":"无权限：该操作仅限管理员"})") << QStringList{}
+            << QStringList{u"error:无权限：该操作仅限管理员"_s};
+        QTest::newRow("not json") << QByteArray("<html>oops</html>") << QStringList{}
+                                  << QStringList{u"error:未知错误"_s};
+        QTest::newRow("session expired")
+            << QByteArray(R"({"statusCode":440,"statusText":"过期"})") << QStringList{}
+            << QStringList{u"info:用户信息已过期，请重新登录！"_s, u"login"_s};
+        QTest::newRow("wrong types")
+            << QByteArray(R"({"statusCode":200,"data":{"email":7,"createTime":null,"dueDate":["x"]}})")
+            << emptyCard << QStringList{};
+        QTest::newRow("megabyte texts")
+            << QByteArray("{\"statusCode\":200,\"data\":{\"email\":\"" + QByteArray(1 << 20, 'e') +
+                          "\",\"createTime\":\"" + QByteArray(1 << 20, 'T') + "\"}}")
+            << QStringList{u"用户账号："_s + QString(10'000 - 5, u'e') + u"…"_s, u"用户密码：••••••"_s,
+                           u"注册时间："_s + QString(19, u' '), u"到期时间："_s}
+            << QStringList{};
+    }
+    void findAfterAUser() {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, expectedCard);
+        QFETCH(QStringList, toasts);
+        reply(kDemoUser);
+        find(u"demo@norvel.example"_s);
+        QTRY_COMPARE(card(), demoCard());
+        reply(body);
+        find(u"other@norvel.example"_s);
+        QTRY_COMPARE(told(), toasts);
+        QCOMPARE(card(), expectedCard.isEmpty() ? demoCard() : expectedCard);
+        QVERIFY(!card().join(u'\n').contains(u"null"_s));
+        (void)m_page->grab();
+    }
+
+    void emptySearchSendsNothing() {
+        m_page->findChild<QLineEdit *>(u"accountField"_s)->setText(u"   "_s);
+        m_page->findChild<QPushButton *>(u"findButton"_s)->click();
+        QTest::qWait(50);
+        QCOMPARE(told(), QStringList{u"error:请输入用户登录账号"_s});
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void topUpWithoutAUserSendsNothing_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("月份充值") << u"topUp1"_s;
+        QTest::newRow("年度充值") << u"topUp3"_s;
+    }
+    void topUpWithoutAUserSendsNothing() {
+        QFETCH(QString, button);
+        m_page->findChild<QLineEdit *>(u"accountField"_s)->setText(u"typed@norvel.example"_s);
+        m_page->findChild<QPushButton *>(button)->click();
+        QTest::qWait(50);
+        QCOMPARE(told(), QStringList{u"error:请先查询用户信息！"_s});
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void topUpUsesTheReturnedEmailAndReloads_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("period");
+        QTest::newRow("month") << u"topUp1"_s << u"月份充值"_s << u"1"_s;
+        QTest::newRow("quarter") << u"topUp2"_s << u"季度充值"_s << u"2"_s;
+        QTest::newRow("year") << u"topUp3"_s << u"年度充值"_s << u"3"_s;
+    }
+    void topUpUsesTheReturnedEmailAndReloads() {
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        QFETCH(QString, period);
+        bool toppedUp = false;
+        m_server->setHandler([&](const TestHttpServer::Request &r) {
+            if (path(r).contains(u"/topUp/"_s)) {
+                toppedUp = true;
+                return TestHttpServer::json(R"({"statusCode":200,"statusText":"充值成功","data":null})");
+            }
+            return TestHttpServer::json(toppedUp ? QByteArray(kDemoUser).replace("2024-01-31", "2025-01-31")
+                                                 : kDemoUser);
+        });
+        find(u"Demo@Norvel.example"_s);
+        QTRY_COMPARE(card(), demoCard());
+        m_page->findChild<QLineEdit *>(u"accountField"_s)->setText(u"someone-else@norvel.example"_s);
+        auto *b = m_page->findChild<QPushButton *>(button);
+        QCOMPARE(b->text(), text);
+        b->click();
+        QTRY_COMPARE(m_server->requests().size(), 3);
+        QCOMPARE(path(m_server->requests().at(1)), u"/ssr/ssr-user/topUp/demo@norvel.example/"_s + period);
+        QCOMPARE(path(m_server->requests().at(2)), u"/ssr/ssr-user/findByEmail/demo@norvel.example"_s);
+        QTRY_COMPARE(shown(u"dueDateLabel"_s), u"到期时间：2025-01-31 12:30:00"_s);
+        // The confirmation is the last word: the end of the reload does not clear it.
+        QTRY_COMPARE(m_feedback->events.last(), u"success:充值成功"_s);
+        QCOMPARE(told(), QStringList{u"success:充值成功"_s});
+    }
+
+    void refusedTopUpKeepsTheCard_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("toasts");
+        QTest::newRow("refused") << QByteArray(
+                                        R"({"statusCode":403,"statusText":"无权限：该操作仅限管理员"})")
+                                 << QStringList{u"error:无权限：该操作仅限管理员"_s};
+        QTest::newRow("service message") << QByteArray(R"({"statusCode":500,"statusText":"未找到该账号"})")
+                                         << QStringList{u"info:未找到该账号"_s};
+        QTest::newRow("not json") << QByteArray("garbage") << QStringList{u"error:未知错误"_s};
+    }
+    void refusedTopUpKeepsTheCard() {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, toasts);
+        reply(kDemoUser);
+        find(u"demo@norvel.example"_s);
+        QTRY_COMPARE(card(), demoCard());
+        reply(body);
+        m_page->findChild<QPushButton *>(u"topUp2"_s)->click();
+        QTRY_COMPARE(told(), toasts);
+        QTest::qWait(50);
+        QCOMPARE(m_server->requests().size(), 2); // no reload after a refusal
+        QCOMPARE(card(), demoCard());
+    }
+};
+
+QTEST_MAIN(TstAdminPage)
+#include "tst_adminpage.moc"

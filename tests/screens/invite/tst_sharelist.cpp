@@ -1,0 +1,167 @@
+#include "Motion.h"
+#include "api/Api.h"
+#include "invite/InviteRecordModel.h"
+#include "invite/ShareList.h"
+#include "store/SecureStore.h"
+
+#include "FakeUserFeedback.h"
+#include "LogCapture.h"
+#include "TestHttpServer.h"
+
+#include <QAccessible>
+#include <QListView>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QByteArray manyRecords(int count) {
+    QByteArray body = R"({"statusCode":200,"data":[)";
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            body += ',';
+        body += "{\"email\":\"user" + QByteArray::number(i) +
+                "@example.com\",\"content\":\"注册奖励\",\"createTime\":\"2024-05-01 10:00:00\"}";
+    }
+    return body + "]}";
+}
+} // namespace
+
+// The invitation records against canned replies: the cards a user sees, whatever the service sends.
+class TstShareList : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<FakeUserFeedback> m_feedback;
+    std::unique_ptr<TestHttpServer> m_server;
+
+    std::unique_ptr<ShareList> open(const QByteArray &body) {
+        m_server->setHandler([body](const TestHttpServer::Request &) { return TestHttpServer::json(body); });
+        auto list = std::make_unique<ShareList>();
+        list->resize(480, 800);
+        list->show();
+        return list;
+    }
+
+private slots:
+    void initTestCase() { Motion::setTimeScale(0); }
+    void init() {
+        SecureStore::useMemoryBackendForTests();
+        m_feedback = std::make_unique<FakeUserFeedback>();
+        m_server = std::make_unique<TestHttpServer>();
+        Api::setBaseUrlForTests(m_server->baseUrl());
+    }
+    void cleanup() {
+        m_server.reset();
+        m_feedback.reset();
+        Api::resetForTests();
+    }
+
+    void showsTheRecordsItGets_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("cards");
+        QTest::newRow("two in order")
+            << QByteArray(R"({"statusCode":200,"data":[
+                {"email":"a@x.cn","content":"首充返利","createTime":"2024-05-01 10:00:00","id":7},
+                {"email":"b@x.cn","content":"注册奖励","createTime":"昨天"}]})")
+            << QStringList{u"邀请用户：a@x.cn\n邀请备注：首充返利\n返利时间：2024-05-01 10:00:00"_s,
+                           u"邀请用户：b@x.cn\n邀请备注：注册奖励\n返利时间：昨天"_s};
+        QTest::newRow("empty list") << QByteArray(R"({"statusCode":200,"data":[]})") << QStringList{};
+        QTest::newRow("refused") << QByteArray(R"({"statusCode":500,"statusText":"服务器忙"})")
+                                 << QStringList{};
+        QTest::newRow("not json") << QByteArray("<html>502 Bad Gateway</html>") << QStringList{};
+        QTest::newRow("data not a list")
+            << QByteArray(R"({"statusCode":200,"data":{"email":"a@x.cn"}})") << QStringList{};
+        QTest::newRow("wrong types and missing keys")
+            << QByteArray(
+                   R"({"statusCode":200,"data":[{"email":5,"content":null,"createTime":{"t":1}},{},7,"x",null]})")
+            << QStringList{u"邀请用户：\n邀请备注：\n返利时间："_s, u"邀请用户：\n邀请备注：\n返利时间："_s};
+    }
+    void showsTheRecordsItGets() {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, cards);
+        LogCapture log;
+        auto list = open(body);
+        QTRY_VERIFY(m_feedback->dismissCount > 0);
+        QCOMPARE(m_feedback->events.first(), u"loading:查询中..."_s);
+        QTRY_COMPARE(list->model()->rowCount(), cards.size());
+        QStringList shown;
+        for (int row = 0; row < cards.size(); ++row)
+            shown << list->model()->index(row).data().toString();
+        QCOMPARE(shown, cards);
+        // Nothing but the loading indicator: a failure shows no message, and nothing claims success.
+        QCOMPARE(m_feedback->events, (QStringList{u"loading:查询中..."_s, u"dismiss"_s}));
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(m_server->requests().first().target, QByteArray("/ssr/ssr-invite/myInvites"));
+        (void)list->grab();
+    }
+
+    void aLongRemarkWrapsAndItsCardGrows() {
+        const QString remark = u"这是一条很长的邀请备注，"_s.repeated(20);
+        auto list = open(
+            QStringLiteral(R"({"statusCode":200,"data":[{"email":"a@x.cn","content":"%1","createTime":"t"},
+            {"email":"b@x.cn","content":"短","createTime":"t"}]})")
+                .arg(remark)
+                .toUtf8());
+        QTRY_COMPARE(list->model()->rowCount(), 2);
+        QListView *view = list->view();
+        QTRY_VERIFY(view->visualRect(list->model()->index(1)).isValid());
+        const QRect longCard = view->visualRect(list->model()->index(0));
+        const QRect shortCard = view->visualRect(list->model()->index(1));
+        QVERIFY2(longCard.height() > 2 * shortCard.height(),
+                 qPrintable(u"%1 vs %2"_s.arg(longCard.height()).arg(shortCard.height())));
+        QVERIFY(longCard.width() <= view->viewport()->width());
+        QVERIFY(shortCard.top() >= longCard.bottom());
+    }
+
+    void megabyteTextsStayInTheirCards() {
+        const QByteArray huge(1024 * 1024, 'x');
+        auto list = open("{\"statusCode\":200,\"data\":[{\"email\":\"" + huge + "\",\"content\":\"" + huge +
+                         "\",\"createTime\":\"" + huge + "\"}]}");
+        QTRY_COMPARE(list->model()->rowCount(), 1);
+        const QString card = list->model()->index(0).data().toString();
+        QVERIFY(card.size() < 10'000);
+        QVERIFY(card.startsWith(u"邀请用户：xxx"_s));
+        QCOMPARE(list->model()->records().first().content.size(), huge.size());
+        (void)list->grab();
+        QCOMPARE(m_feedback->events, (QStringList{u"loading:查询中..."_s, u"dismiss"_s}));
+    }
+
+    void tenThousandRecordsAreReachable() {
+        auto list = open(manyRecords(10'000));
+        QTRY_COMPARE(list->model()->rowCount(), 10'000);
+        QListView *view = list->view();
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Home);
+        QTest::keyClick(view, Qt::Key_End);
+        QTRY_COMPARE(view->currentIndex().row(), 9'999);
+        QTRY_VERIFY(view->viewport()->rect().intersects(view->visualRect(view->currentIndex())));
+        QTest::keyClick(view, Qt::Key_Up);
+        QCOMPARE(view->currentIndex().row(), 9'998);
+        // A screen reader finds every card by its text.
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(iface);
+        QCOMPARE(iface->childCount(), 10'000);
+        QAccessibleInterface *last = iface->child(9'999);
+        QVERIFY(last);
+        QVERIFY(last->text(QAccessible::Name).startsWith(u"邀请用户：user9999@example.com"_s));
+        QCOMPARE(m_feedback->events, (QStringList{u"loading:查询中..."_s, u"dismiss"_s}));
+    }
+
+    void aReplyAfterLeavingIsDropped() {
+        m_server->setHandler([](const TestHttpServer::Request &) {
+            TestHttpServer::Reply r;
+            r.neverAnswer = true;
+            return r;
+        });
+        auto list = std::make_unique<ShareList>();
+        list->show();
+        QTRY_COMPARE(m_server->requests().size(), 1);
+        list.reset();
+        QTest::qWait(50);
+    }
+};
+
+QTEST_MAIN(TstShareList)
+#include "tst_sharelist.moc"
