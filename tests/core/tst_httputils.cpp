@@ -4,6 +4,7 @@
 #include "store/StoreKeys.h"
 
 #include "FakeUserFeedback.h"
+#include "HttpCallsSettled.h"
 #include "LogCapture.h"
 #include "TestHttpServer.h"
 
@@ -56,6 +57,7 @@ private slots:
         m_feedback = std::make_unique<FakeUserFeedback>();
     }
     void cleanup() {
+        HttpCallsSettled::settle();
         m_feedback.reset();
         Api::resetForTests();
     }
