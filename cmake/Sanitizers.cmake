@@ -8,10 +8,8 @@ set(NORVEL_SANITIZER_TEST_ENVIRONMENT "")
 if(NORVEL_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
-    # Leaks are not checked: the client keeps a few process-wide objects (the HTTP client, the image
-    # cache) on purpose until exit.
     set(NORVEL_SANITIZER_TEST_ENVIRONMENT
-        "ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0:detect_stack_use_after_return=1"
+        "ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1"
         "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 endif()
 if(NORVEL_FUZZ)
