@@ -1,5 +1,6 @@
 #include "SingleInstance.h"
 
+#include "PeerUser.h"
 #include "common/DebugLog.h"
 
 #include <QCryptographicHash>
@@ -13,18 +14,10 @@ namespace {
 const QByteArray kActivate = "activate\n";
 }
 
-SingleInstance::SingleInstance(const QString &key, QObject *parent) : QObject(parent), m_key(key) {
+SingleInstance::SingleInstance(const QString &key, QObject *parent)
+    : QObject(parent), m_name(serverName(key)) {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *peer = m_server.nextPendingConnection()) {
-            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-                if (peer->readAll().contains(kActivate.trimmed()))
-                    emit activationRequested();
-                peer->disconnectFromServer();
-            });
-        }
-    });
+    connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::answerLaterLaunches);
 }
 
 SingleInstance::~SingleInstance() {
@@ -39,26 +32,73 @@ QString SingleInstance::defaultKey() {
     return u"norvel-client-"_s + QString::fromLatin1(digest);
 }
 
+QString SingleInstance::serverName(const QString &key) {
+#ifdef Q_OS_WIN
+    // Pipe names have no folder; UserAccessOption opens the pipe to this user alone.
+    return key;
+#else
+    // Not the shared temporary folder: there another user could take the name first. Qt hands out the
+    // runtime folder only when it belongs to this user and is closed to everybody else.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return folder.isEmpty() ? QString() : folder + u'/' + key;
+#endif
+}
+
 void SingleInstance::start(std::function<void(Role)> done) {
     m_done = std::move(done);
-    connect(&m_probe, &QLocalSocket::connected, this, [this] {
-        m_probe.write(kActivate);
-        m_probe.flush();
-        finish(Role::Secondary);
-    });
+    if (m_name.isEmpty()) {
+        DebugLog::write(u"单实例启动失败：没有本用户的运行目录"_s);
+        finish(Role::Failed);
+        return;
+    }
+    connect(&m_probe, &QLocalSocket::connected, this, &SingleInstance::askThePrimary);
     connect(&m_probe, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError) {
         if (m_done)
             becomePrimary();
     });
-    m_probe.connectToServer(m_key);
+    m_probe.connectToServer(m_name);
+}
+
+void SingleInstance::askThePrimary() {
+    if (!peerIsThisUser(m_probe.socketDescriptor(), false)) {
+        DebugLog::write(u"单实例启动失败：套接字属于其他用户："_s + m_name);
+        m_probe.abort();
+        finish(Role::Failed);
+        return;
+    }
+    m_probe.write(kActivate);
+    m_probe.flush();
+    finish(Role::Secondary);
+}
+
+void SingleInstance::answerLaterLaunches() {
+    while (QLocalSocket *peer = m_server.nextPendingConnection()) {
+        if (!peerIsThisUser(peer->socketDescriptor(), true)) {
+            DebugLog::write(u"单实例：拒绝其他用户的连接"_s);
+            peer->abort();
+            peer->deleteLater();
+            continue;
+        }
+        connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+        connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
+            if (peer->readAll().contains(kActivate.trimmed()))
+                emit activationRequested();
+            peer->disconnectFromServer();
+        });
+    }
 }
 
 void SingleInstance::becomePrimary() {
     m_probe.abort();
     // Nobody answered: a socket file left by a client that crashed must not keep this one from listening.
-    QLocalServer::removeServer(m_key);
-    if (!m_server.listen(m_key))
+    // It lies in this user's own folder, so it is this user's to remove.
+    QLocalServer::removeServer(m_name);
+    if (!m_server.listen(m_name)) {
+        // Going on unheard would let a later start run a second client beside this one.
         DebugLog::write(u"单实例监听失败："_s + m_server.errorString());
+        finish(Role::Failed);
+        return;
+    }
     finish(Role::Primary);
 }
 

@@ -91,8 +91,9 @@ int main(int argc, char **argv) {
             window->bringToFront();
     });
     instance.start([&](SingleInstance::Role role) {
-        if (role == SingleInstance::Role::Secondary) {
-            QCoreApplication::exit(0);
+        if (role != SingleInstance::Role::Primary) {
+            // A start that could not make sure it is the only client ends rather than run as a second one.
+            QCoreApplication::exit(role == SingleInstance::Role::Secondary ? 0 : 1);
             return;
         }
         window = std::make_unique<AppWindow>();

@@ -1,6 +1,7 @@
 #include "connection/MyHomePageState.h"
 
 #include "FakeUserFeedback.h"
+#include "HttpCallsSettled.h"
 #include "LogCapture.h"
 #include "PlatformServices.h"
 #include "TestHttpServer.h"
@@ -64,6 +65,7 @@ private slots:
         QFETCH(bool, strayCore);
         FakeUserFeedback feedback;
         LogCapture log;
+        HttpCallsSettled httpCalls; // ends after the state and the servers, before the feedback
         TestHttpServer target([](const TestHttpServer::Request &) {
             return TestHttpServer::json(QByteArrayLiteral("reached"));
         });

@@ -6,6 +6,7 @@
 #include "FakeHostChannel.h"
 #include "FakeSystemProxy.h"
 #include "FakeUserFeedback.h"
+#include "HttpCallsSettled.h"
 #include "LogCapture.h"
 #include "PlatformServices.h"
 #include "TestHttpServer.h"
@@ -38,6 +39,7 @@ private:
     struct Fixture {
         FakeUserFeedback feedback;
         LogCapture log;
+        HttpCallsSettled httpCalls; // ends after the state and the service, before the feedback
         TestHttpServer service;
         QTcpServer corePort;
         QTemporaryDir dir;

@@ -4,6 +4,7 @@
 #include "store/StoreKeys.h"
 
 #include "FakeUserFeedback.h"
+#include "HttpCallsSettled.h"
 #include "LogCapture.h"
 #include "TestHttpServer.h"
 
@@ -56,6 +57,7 @@ private slots:
         m_feedback = std::make_unique<FakeUserFeedback>();
     }
     void cleanup() {
+        HttpCallsSettled::settle();
         m_feedback.reset();
         Api::resetForTests();
     }
@@ -264,6 +266,31 @@ private slots:
         QCOMPARE(result->statusText, u"连接被取消"_s);
     }
 
+    // Calls issued in the same turn are still waiting for the token read when cancelAll() runs.
+    void cancelReachesCallsNotYetSent() {
+        TestHttpServer server;
+        Api::setBaseUrlForTests(server.baseUrl());
+        QObject context;
+        QList<BaseResponse> results;
+        HttpUtils::instance().get(u"/a"_s, &context, [&](const BaseResponse &r) { results << r; });
+        HttpUtils::instance().post(u"/b"_s, {}, &context, [&](const BaseResponse &r) { results << r; });
+        HttpUtils::instance().cancelAll();
+        QTRY_COMPARE(results.size(), 2);
+        for (const BaseResponse &result : std::as_const(results)) {
+            QCOMPARE(result.statusCode, -1);
+            QCOMPARE(result.statusText, u"连接被取消"_s);
+        }
+        QCOMPARE(m_feedback->dismissCount, 2);
+        QCOMPARE(HttpUtils::instance().callsInFlight(), 0);
+        QTest::qWait(50);
+        QCOMPARE(server.requests().size(), 0);
+
+        // Calls issued after the cancel go out as usual.
+        const auto later = get(u"/c"_s);
+        QVERIFY(later);
+        QCOMPARE(later->statusCode, 200);
+    }
+
     void redirects_data() {
         QTest::addColumn<int>("hops");
         QTest::addColumn<int>("statusCode");
@@ -289,6 +316,45 @@ private slots:
         QCOMPARE(response->statusCode, statusCode);
         if (statusCode == -1)
             QCOMPARE(response->statusText, u"未知错误"_s);
+    }
+
+    // The token and a login body stay with the server the client chose: a redirect elsewhere fails like
+    // any transport error and nothing reaches the other server.
+    void redirectToAnotherOriginIsRefused_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("post");
+        QTest::addColumn<QString>("target"); // "port" = same host, other port; "host" = localhost
+        QTest::newRow("302 to another port") << 302 << false << u"port"_s;
+        QTest::newRow("307 login to another port") << 307 << true << u"port"_s;
+        QTest::newRow("308 login to another host name") << 308 << true << u"host"_s;
+    }
+    void redirectToAnotherOriginIsRefused() {
+        QFETCH(int, status);
+        QFETCH(bool, post);
+        QFETCH(QString, target);
+        SecureStore::instance().write(StoreKeys::kUserToken, u"secret-token"_s);
+        TestHttpServer elsewhere;
+        const QByteArray location =
+            target == u"port"_s ? elsewhere.baseUrl().toUtf8() + "/stolen"
+                                : "http://localhost:" + QByteArray::number(elsewhere.port()) + "/stolen";
+        TestHttpServer server([&](const TestHttpServer::Request &) {
+            TestHttpServer::Reply reply{status, {}, {}, false};
+            reply.headers.append({"Location", location});
+            return reply;
+        });
+        Api::setBaseUrlForTests(server.baseUrl());
+        const auto response = call([&](QObject *context, HttpUtils::Callback cb) {
+            if (post)
+                HttpUtils::instance().post(u"/ssr-user/login"_s, {{u"password"_s, u"pw"_s}}, context, cb);
+            else
+                HttpUtils::instance().get(u"/x"_s, context, cb);
+        });
+        QVERIFY(response);
+        QCOMPARE(response->statusCode, -1);
+        QCOMPARE(response->statusText, u"未知错误"_s);
+        QCOMPARE(server.requests().size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(elsewhere.requests().size(), 0);
     }
 
     void noCallbackAfterContextIsGone() {

@@ -106,6 +106,42 @@ private slots:
                  uR"("created_at":1,"updated_at":2,"type":"type","last_check_at":""})"_s);
     }
 
+    // Ids the size of a database key are past what a double holds exactly.
+    void idsAbove2To53StayExact_data() {
+        QTest::addColumn<QByteArray>("idText");
+        QTest::newRow("above 2^53") << QByteArray("1412345678901234567");
+        QTest::newRow("2^53 + 1") << QByteArray("9007199254740993");
+        QTest::newRow("largest 64-bit") << QByteArray("9223372036854775807");
+        QTest::newRow("negative") << QByteArray("-9007199254740993");
+    }
+    void idsAbove2To53StayExact() {
+        QFETCH(QByteArray, idText);
+        const QByteArray record =
+            R"({"id":)" + idText +
+            R"(,"lineName":"A","lineRegion":"B","ssrAddress":"h","tags":"","userCount":1})";
+        const auto entity =
+            ServerEntity::fromLine(QJsonDocument::fromJson("[" + record + "]").array().first());
+        QVERIFY(entity);
+        QCOMPARE(entity->id, idText.toLongLong());
+        QCOMPARE(entity->group_id, QStringList{QString::fromLatin1(idText)});
+        QVERIFY(entity->toJson().startsWith(u"{\"id\":"_s + QString::fromLatin1(idText) +
+                                            u",\"group_id\":[\""_s + QString::fromLatin1(idText) + u"\"]"_s));
+    }
+
+    void numbersOutsideTheIdRangeEndTheList_data() {
+        QTest::addColumn<QByteArray>("idText");
+        QTest::newRow("2^63") << QByteArray("9223372036854775808");
+        QTest::newRow("1e300") << QByteArray("1e300");
+        QTest::newRow("fraction") << QByteArray("0.5");
+    }
+    void numbersOutsideTheIdRangeEndTheList() {
+        QFETCH(QByteArray, idText);
+        const QByteArray json =
+            R"([{"id":)" + idText +
+            R"(,"lineName":"A","lineRegion":"B","ssrAddress":"h","tags":"","userCount":1}])";
+        QVERIFY(ServerEntity::listFromLines(QJsonDocument::fromJson(json).array()).isEmpty());
+    }
+
     void lineMapCopiesAsTheyCome() {
         const QList<QJsonObject> maps = LineMap::listFromLines(
             lines(R"([{"id":"7","lineName":"A","lineRegion":"B","status":-1,"extra":1},4])"));

@@ -1,11 +1,23 @@
 #include "SingleInstance.h"
 
+#include "LogCapture.h"
+#include "PeerUser.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
 
 #include <optional>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -37,8 +49,7 @@ private slots:
         {
             // A socket file whose listener is gone, as after a crash.
             QLocalServer crashed;
-            crashed.setSocketOptions(QLocalServer::WorldAccessOption);
-            QVERIFY(crashed.listen(key));
+            QVERIFY(crashed.listen(SingleInstance::serverName(key)));
             const QString path = crashed.fullServerName();
             crashed.close();
             QFile marker(path);
@@ -50,6 +61,77 @@ private slots:
         QCOMPARE(startAndWait(later), SingleInstance::Role::Secondary);
 #else
         QSKIP("socket files exist on Unix only");
+#endif
+    }
+
+    // Not in the shared temporary folder, where another user could take the name first.
+    void socketIsInTheUsersOwnRuntimeFolder() {
+#ifdef Q_OS_UNIX
+        const QFileInfo socket(SingleInstance::serverName(SingleInstance::defaultKey()));
+        QCOMPARE(socket.absolutePath(), QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+        QVERIFY(socket.absolutePath() != QDir::tempPath());
+        const QFileInfo folder(socket.absolutePath());
+        QCOMPARE(folder.ownerId(), uint(geteuid()));
+        QCOMPARE(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                         QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+                 QFile::Permissions());
+#else
+        QSKIP("pipe names have no folder");
+#endif
+    }
+
+    // A socket that cannot be listened on (here a folder stands at its name) must not make a client that
+    // nobody can reach believe it is the only one.
+    void failedListenIsAFailure() {
+#ifdef Q_OS_UNIX
+        const QString key = u"norvel-test-"_s + QUuid::createUuid().toString(QUuid::Id128);
+        const QString path = SingleInstance::serverName(key);
+        QVERIFY(QDir().mkpath(path));
+        LogCapture log;
+        SingleInstance instance(key);
+        QCOMPARE(startAndWait(instance), SingleInstance::Role::Failed);
+        QVERIFY(log.anyContains(u"单实例监听失败"_s));
+        QDir(path).removeRecursively();
+#else
+        QSKIP("socket files exist on Unix only");
+#endif
+    }
+
+    // The user id of the other end, as the single instance checks it on both sides.
+    void peerOfAnotherUserIsNotThisUser() {
+#ifdef Q_OS_UNIX
+        const QString helper = u"/usr/bin/python3"_s;
+        const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
+        if (geteuid() != 0 || setpriv.isEmpty() || !QFileInfo::exists(helper))
+            QSKIP("needs root, setpriv and python3 to connect as another user");
+        QTemporaryDir dir(u"/tmp/norvel-peer-XXXXXX"_s);
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                      QFile::ReadOther | QFile::WriteOther |
+                                                      QFile::ExeOther));
+        QLocalServer server;
+        server.setSocketOptions(QLocalServer::WorldAccessOption);
+        QVERIFY(server.listen(dir.filePath(u"s"_s)));
+
+        const QString connectAndWait =
+            u"import socket,sys,time; s=socket.socket(socket.AF_UNIX); s.connect(sys.argv[1]); time.sleep(5)"_s;
+        QProcess stranger;
+        stranger.start(setpriv, {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, helper, u"-c"_s,
+                                 connectAndWait, server.fullServerName()});
+        QVERIFY(server.waitForNewConnection(5000));
+        QLocalSocket *theirs = server.nextPendingConnection();
+        QVERIFY(!peerIsThisUser(theirs->socketDescriptor(), true));
+
+        QLocalSocket mine;
+        mine.connectToServer(server.fullServerName());
+        QVERIFY(server.waitForNewConnection(5000));
+        QLocalSocket *ours = server.nextPendingConnection();
+        QVERIFY(peerIsThisUser(ours->socketDescriptor(), true));
+        QVERIFY(mine.waitForConnected(5000));
+        QVERIFY(peerIsThisUser(mine.socketDescriptor(), false));
+        stranger.kill();
+        stranger.waitForFinished();
+#else
+        QSKIP("checked on Unix here");
 #endif
     }
 

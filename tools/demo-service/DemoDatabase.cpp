@@ -112,13 +112,26 @@ bool DemoDatabase::exec(const QString &sql, const QVariantList &values) {
 }
 
 bool DemoDatabase::transaction(const std::function<bool()> &body) {
+    // SQLite has no nested transactions: an inner one is part of the outer, which commits or rolls back
+    // the whole.
+    if (m_transactionDepth > 0) {
+        ++m_transactionDepth;
+        const bool done = body();
+        --m_transactionDepth;
+        return done;
+    }
     QSqlDatabase db = QSqlDatabase::database(m_connection);
     if (!db.transaction()) {
         m_lastError = db.lastError().text();
         return false;
     }
-    if (body() && db.commit())
+    ++m_transactionDepth;
+    const bool done = body();
+    --m_transactionDepth;
+    if (done && db.commit())
         return true;
+    if (done)
+        m_lastError = db.lastError().text();
     db.rollback();
     return false;
 }
@@ -198,18 +211,20 @@ qint64 DemoDatabase::createUser(const QString &email, const QString &passwordHas
     return done ? id : -1;
 }
 
+// One transaction for the whole seed: the accounts are what marks a database as seeded, so a first start
+// interrupted after them would otherwise leave a database without lines and goods for good.
 bool DemoDatabase::seed(const QDateTime &now, int lineBasePort) {
     if (!selectOne(u"SELECT id FROM users LIMIT 1"_s).isEmpty())
         return true;
-    const qint64 admin =
-        createUser(kAdminEmail, PasswordHasher::hash(kAdminPassword), {}, true, now, now.addYears(10));
-    const qint64 demo = createUser(kDemoUserEmail, PasswordHasher::hash(kDemoUserPassword), {}, false,
-                                   now.addMonths(-2), now.addDays(30));
-    const qint64 expired = createUser(kExpiredUserEmail, PasswordHasher::hash(kDemoUserPassword), {}, false,
-                                      now.addMonths(-3), now.addDays(-5));
-    if (admin < 0 || demo < 0 || expired < 0)
-        return false;
     return transaction([&] {
+        const qint64 admin =
+            createUser(kAdminEmail, PasswordHasher::hash(kAdminPassword), {}, true, now, now.addYears(10));
+        const qint64 demo = createUser(kDemoUserEmail, PasswordHasher::hash(kDemoUserPassword), {}, false,
+                                       now.addMonths(-2), now.addDays(30));
+        const qint64 expired = createUser(kExpiredUserEmail, PasswordHasher::hash(kDemoUserPassword), {},
+                                          false, now.addMonths(-3), now.addDays(-5));
+        if (admin < 0 || demo < 0 || expired < 0)
+            return false;
         if (!exec(u"UPDATE users SET used_gb = 12.5, reset_ms = ? WHERE id = ?"_s,
                   {now.addDays(12).toMSecsSinceEpoch(), demo}))
             return false;

@@ -33,7 +33,8 @@ public:
     QList<QVariantMap> select(const QString &sql, const QVariantList &values = {});
     QVariantMap selectOne(const QString &sql, const QVariantList &values = {});
     bool exec(const QString &sql, const QVariantList &values = {});
-    // Runs body inside one transaction; commits only when it returns true.
+    // Runs body inside one transaction; commits only when it returns true. Inside another transaction the
+    // body becomes part of that one.
     bool transaction(const std::function<bool()> &body);
     QString lastError() const { return m_lastError; }
 
@@ -49,4 +50,5 @@ private:
 
     QString m_connection;
     QString m_lastError;
+    int m_transactionDepth = 0;
 };

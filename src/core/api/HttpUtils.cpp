@@ -64,7 +64,9 @@ QString removeDotSegments(const QString &path) {
 HttpUtils::HttpUtils() : m_network(new QNetworkAccessManager(this)) {
     // The client points the system proxy at its own core; its API calls must never go through it.
     m_network->setProxy(QNetworkProxy::NoProxy);
-    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A redirect to another scheme, host or port would carry the token header, and on a 307 the login body
+    // with the password, to a server the client never chose; such a reply fails like any transport error.
+    m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
 HttpUtils &HttpUtils::instance() {
@@ -117,6 +119,7 @@ void HttpUtils::post(const ApiPath &path, const QMap<QString, std::optional<QStr
 }
 
 void HttpUtils::cancelAll() {
+    ++m_cancelGeneration;
     const auto replies = m_network->findChildren<QNetworkReply *>();
     for (QNetworkReply *reply : replies)
         reply->abort();
@@ -125,8 +128,9 @@ void HttpUtils::cancelAll() {
 void HttpUtils::send(const ApiPath &path, const std::optional<QByteArray> &body, QObject *context,
                      Callback cb) {
     const QPointer<QObject> guard(context);
+    ++m_callsInFlight;
     if (!path.isValid()) {
-        QTimer::singleShot(0, this, [guard, cb = std::move(cb)] {
+        QTimer::singleShot(0, this, [this, guard, cb = std::move(cb)] {
             complete(HttpWrapper::errorWrapper(HttpWrapper::Failure::Other,
                                                QStringLiteral("请求路径参数无效，请求未发送")),
                      guard, cb);
@@ -135,11 +139,18 @@ void HttpUtils::send(const ApiPath &path, const std::optional<QByteArray> &body,
     }
     // The base address is read now, for this request: the probe may choose a host at any time.
     const QUrl url = requestUrl(path);
-    SecureStore::instance().read(
-        StoreKeys::kUserToken, this,
-        [this, url, body, guard, cb = std::move(cb)](const std::optional<QString> &token) {
-            sendWithToken(url, body, token, guard, cb);
-        });
+    SecureStore::instance().read(StoreKeys::kUserToken, this,
+                                 [this, url, body, guard, generation = m_cancelGeneration,
+                                  cb = std::move(cb)](const std::optional<QString> &token) {
+                                     if (generation != m_cancelGeneration) {
+                                         complete(
+                                             HttpWrapper::errorWrapper(HttpWrapper::Failure::Cancelled,
+                                                                       QStringLiteral("请求在发送前被取消")),
+                                             guard, cb);
+                                         return;
+                                     }
+                                     sendWithToken(url, body, token, guard, cb);
+                                 });
 }
 
 void HttpUtils::sendWithToken(const QUrl &url, const std::optional<QByteArray> &body,
@@ -154,7 +165,7 @@ void HttpUtils::sendWithToken(const QUrl &url, const std::optional<QByteArray> &
 
     QNetworkReply *reply = body ? m_network->post(request, *body) : m_network->get(request);
     watchTimeouts(reply);
-    connect(reply, &QNetworkReply::finished, this, [reply, url, context, cb] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, url, context, cb] {
         const BaseResponse response = responseOf(reply, url);
         reply->deleteLater();
         complete(response, context, cb);
@@ -219,6 +230,7 @@ BaseResponse HttpUtils::responseOf(QNetworkReply *reply, const QUrl &url) {
 }
 
 void HttpUtils::complete(const BaseResponse &response, const QPointer<QObject> &context, const Callback &cb) {
+    --m_callsInFlight;
     UserFeedback::current()->dismissLoading();
     if (context && cb)
         cb(response);

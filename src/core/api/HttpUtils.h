@@ -38,8 +38,11 @@ public:
     void get(const ApiPath &path, QObject *context, Callback cb);
     void post(const ApiPath &path, const QMap<QString, std::optional<QString>> &body, QObject *context,
               Callback cb);
-    // Cancels every call in flight; each completes with "连接被取消".
+    // Cancels every call in flight, those still waiting for the token read included; each completes with
+    // "连接被取消" and nothing more is sent for it.
     void cancelAll();
+    // Calls issued whose completion (the overlay dismissed, the callback run or dropped) is still to come.
+    int callsInFlight() const { return m_callsInFlight; }
 
     // Completes with true when a TCP connection to the host opened within the probe time-out (name
     // resolution included), false otherwise. The first form uses the API port of the build.
@@ -64,7 +67,10 @@ private:
                        const Callback &cb);
     void watchTimeouts(QNetworkReply *reply);
     static BaseResponse responseOf(QNetworkReply *reply, const QUrl &url);
-    static void complete(const BaseResponse &response, const QPointer<QObject> &context, const Callback &cb);
+    void complete(const BaseResponse &response, const QPointer<QObject> &context, const Callback &cb);
 
     QNetworkAccessManager *m_network;
+    int m_callsInFlight = 0;
+    // Raised by cancelAll(); a call that read the token under an older value is not sent.
+    quint64 m_cancelGeneration = 0;
 };

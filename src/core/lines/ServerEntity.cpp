@@ -3,19 +3,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cmath>
-
 namespace {
-// 2^63 as a double: the first value past the 64-bit range.
-constexpr double kInt64Limit = 9223372036854775808.0;
-
+// Ids above 2^53 must stay exact, so the value is read as an integer, never through double.
+// toInteger() gives its default for a fraction or a number outside the 64-bit range; the double tells
+// that default apart from a real 0.
 std::optional<qint64> integerOf(const QJsonValue &value) {
     if (!value.isDouble())
         return std::nullopt;
-    const double number = value.toDouble();
-    if (std::trunc(number) != number || number >= kInt64Limit || number < -kInt64Limit)
+    const qint64 number = value.toInteger();
+    if (number == 0 && value.toDouble() != 0.0)
         return std::nullopt;
-    return static_cast<qint64>(number);
+    return number;
 }
 
 // QJsonDocument writes only arrays and objects; one value wrapped in an array and unwrapped again gives

@@ -38,8 +38,13 @@ NetworkImage::NetworkImage(QWidget *parent) : QWidget(parent) {
 }
 
 NetworkImage::~NetworkImage() {
-    if (m_reply)
-        m_reply->abort();
+    // abort() emits finished() at once; connected, it would report a failure and emit stateChanged() into
+    // a parent that is already half destroyed.
+    if (QNetworkReply *reply = m_reply) {
+        m_reply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+    }
 }
 
 void NetworkImage::setFit(Fit fit) {
