@@ -11,6 +11,7 @@ const QString kHttpPort = QStringLiteral("httpPort");
 const QString kHttpsHost = QStringLiteral("httpsHost");
 const QString kHttpsPort = QStringLiteral("httpsPort");
 const QString kManual = QStringLiteral("manual");
+const QString kAuto = QStringLiteral("auto");
 constexpr int kMaxPort = 65535;
 
 PlatformResult labelled(const PlatformResult &result) {
@@ -89,6 +90,7 @@ SystemProxyState GnomeProxyBackend::stateOf(const QJsonObject &json) const {
         return state;
     state.known = true;
     state.enabled = setting->mode == kManual;
+    state.automatic = setting->mode == kAuto;
     state.host = setting->httpHost;
     state.port = quint16(setting->httpPort);
     return state;

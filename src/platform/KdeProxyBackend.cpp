@@ -19,6 +19,8 @@ const QStringList kKeys = {kHttpProxy, QStringLiteral("httpsProxy"), QStringLite
 // ProxyType of a manually entered proxy.
 const QString kManualType = QStringLiteral("1");
 const QString kOffType = QStringLiteral("0");
+// A setup script, automatic detection, the environment's variables.
+const QStringList kAutomaticTypes = {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
 // kreadconfig prints its default for a key that is not there; this one tells such a key from an empty one.
 const QString kAbsent = QStringLiteral("\x1Fnorvel:absent\x1F");
 
@@ -160,7 +162,9 @@ SystemProxyState KdeProxyBackend::stateOf(const QJsonObject &setting) const {
             return state;
     }
     state.known = true;
-    state.enabled = setting.value(kProxyType).toString().trimmed() == kManualType;
+    const QString type = setting.value(kProxyType).toString().trimmed();
+    state.enabled = type == kManualType;
+    state.automatic = kAutomaticTypes.contains(type);
     parseAddress(setting.value(kHttpProxy).toString(), state);
     return state;
 }

@@ -208,15 +208,15 @@ void RestoringSystemProxy::clearNext(std::shared_ptr<Run> run, size_t index) {
 // With nothing saved, a clear (the window closing without a connect, say) must not take away a proxy
 // the user set up: only the client's own setting, or one that cannot be read, is switched off.
 void RestoringSystemProxy::switchOffIfOurs(const std::shared_ptr<ProxyBackend> &backend, Done next) {
-    backend->read(
-        m_worker.get(), [this, backend, next](const PlatformResult &result, const QJsonObject &setting) {
-            const SystemProxyState state = result.ok ? backend->stateOf(setting) : SystemProxyState{};
-            if (state.known && state.enabled && !pointsAt(state, m_ourHost, m_ourPort)) {
-                next(PlatformResult::success());
-                return;
-            }
-            backend->switchOff(m_worker.get(), next);
-        });
+    backend->read(m_worker.get(), [this, backend, next](const PlatformResult &result,
+                                                        const QJsonObject &setting) {
+        const SystemProxyState state = result.ok ? backend->stateOf(setting) : SystemProxyState{};
+        if (state.known && (state.automatic || (state.enabled && !pointsAt(state, m_ourHost, m_ourPort)))) {
+            next(PlatformResult::success());
+            return;
+        }
+        backend->switchOff(m_worker.get(), next);
+    });
 }
 
 // The file goes only once everything is back; after a failure it stays for the next clear.

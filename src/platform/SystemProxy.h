@@ -14,6 +14,9 @@ struct SystemProxyState {
     // False when the setting could not be read; the other fields are then meaningless.
     bool known = false;
     bool enabled = false;
+    // A setup script, automatic detection or the environment chooses the proxy: a setting of the user's
+    // own, never the client's.
+    bool automatic = false;
     QString host;
     quint16 port = 0;
 };

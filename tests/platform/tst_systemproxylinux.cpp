@@ -66,8 +66,9 @@ private:
         return state.value_or(SystemProxyState{});
     }
 
-    // How a connection ends before the user's setting must be back.
-    enum class Ending { Disconnect, CrashThenStaleClear, CrashThenConnectAgain };
+    // How a connection ends before the user's setting must be back; or the window closes (a clear with
+    // nothing saved) without a connection.
+    enum class Ending { Disconnect, CrashThenStaleClear, CrashThenConnectAgain, CloseWithoutConnect };
 
     // Runs this test program again to connect and die without a clear, as a crash of the client would.
     void connectInChildAndDie() {
@@ -84,6 +85,12 @@ private:
 
     // Connects and ends as `ending` says; the client's own setting is in place while connected.
     void connectAndEnd(Ending ending) {
+        if (ending == Ending::CloseWithoutConnect) {
+            SystemProxyLinux proxy(savedPath());
+            const PlatformResult off = runOp(proxy, false);
+            QVERIFY2(off.ok, qPrintable(off.error));
+            return;
+        }
         if (ending == Ending::Disconnect) {
             SystemProxyLinux proxy(savedPath());
             const PlatformResult on = runOp(proxy, true);
@@ -113,6 +120,7 @@ private:
     static void addRow(const char *name, const QVariant &fixture, Ending ending) {
         const char *suffix = ending == Ending::Disconnect            ? ", disconnect"
                              : ending == Ending::CrashThenStaleClear ? ", crash, stale clear at start"
+                             : ending == Ending::CloseWithoutConnect ? ", closed without a connect"
                                                                      : ", crash, connect and disconnect";
         QTest::newRow((QByteArray(name) + suffix).constData()) << fixture << int(ending);
     }
@@ -333,8 +341,8 @@ private slots:
         script.autoconfigUrl = QStringLiteral("http://wpad.corp.example/proxy.pac");
         script.httpPort = 8080;
         script.httpsPort = 8080;
-        for (const Ending ending :
-             {Ending::Disconnect, Ending::CrashThenStaleClear, Ending::CrashThenConnectAgain}) {
+        for (const Ending ending : {Ending::Disconnect, Ending::CrashThenStaleClear,
+                                    Ending::CrashThenConnectAgain, Ending::CloseWithoutConnect}) {
             addRow("manual proxy on another port", QVariant::fromValue(GnomeProxyBackend::toJson(manual)),
                    ending);
             addRow("setup script", QVariant::fromValue(GnomeProxyBackend::toJson(script)), ending);
@@ -405,8 +413,8 @@ private slots:
                                               "ProxyType=1\nhttpProxy=http://office-proxy.example 3128\n");
         const QString script = QStringLiteral("[Proxy Settings]\nProxyType=2\n"
                                               "Proxy Config Script=http://wpad.corp.example/proxy.pac\n");
-        for (const Ending ending :
-             {Ending::Disconnect, Ending::CrashThenStaleClear, Ending::CrashThenConnectAgain}) {
+        for (const Ending ending : {Ending::Disconnect, Ending::CrashThenStaleClear,
+                                    Ending::CrashThenConnectAgain, Ending::CloseWithoutConnect}) {
             addRow("manual proxy without an https one", manual, ending);
             addRow("setup script and nothing else", script, ending);
         }

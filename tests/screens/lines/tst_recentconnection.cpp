@@ -193,6 +193,20 @@ private slots:
     }
 
     // A card copied from a record without an id cannot be connected to later: it is not selected.
+    // An id above 2^53 is no double: the one stored is the service's, and it highlights its card again.
+    void idAbove2p53StaysExact() {
+        const qint64 id = 1412345678901234567;
+        fx->body = LinesFixture::reply(
+            QJsonArray{LinesFixture::line(1, u"A"_s, u"a"_s), LinesFixture::line(id, u"B"_s, u"b"_s)});
+        show();
+        card(1)->press();
+        QTRY_COMPARE(fx->store->values().value(StoreKeys::kDefLineId), u"1412345678901234567"_s);
+        QCOMPARE(highlighted(), QList<int>{1});
+        panel.reset();
+        show(u"1412345678901234567"_s);
+        QCOMPARE(highlighted(), QList<int>{1});
+    }
+
     void cardWithoutIdIsNotSelected() {
         QJsonObject noId = LinesFixture::line(1, u"A"_s, u"a"_s);
         noId.remove(u"id"_s);

@@ -17,9 +17,11 @@ inline QString of(const QJsonValue &value) {
         return value.toString();
     if (value.isDouble()) {
         const double number = value.toDouble();
-        // Whole numbers within the exact range of a double print without a fraction ("7", not "7.0").
-        if (std::trunc(number) == number && std::fabs(number) < 9007199254740992.0)
-            return QString::number(static_cast<qint64>(number));
+        // Whole numbers print without a fraction ("7", not "7.0"), and exactly: an id above 2^53 is no
+        // double. toInteger() gives 0 for what is no 64-bit integer.
+        const qint64 whole = value.toInteger();
+        if (std::trunc(number) == number && (whole != 0 || number == 0))
+            return QString::number(whole);
         return QString::number(number, 'g', 17);
     }
     return {};
