@@ -549,6 +549,27 @@ private slots:
         QVERIFY(!f.cores->lastProcess() || !f.cores->lastProcess()->isRunning());
     }
 
+    // The core dies while the proxy is being set, and the set then fails after writing part of the
+    // setting: what it wrote must not stay pointed at the dead core.
+    void partialSetOfAGivenUpConnectIsCleared() {
+        Fixture f;
+        f.proxy->holdAnswers = true;
+        f.proxy->setResult = PlatformResult::failure(QStringLiteral("a dial-up entry refused"));
+        f.proxy->failedSetEnables = true;
+        f.storeLine(QStringLiteral("7"));
+        f.reply(envelope(200, QStringLiteral("{}")));
+        f.state->pressBtn();
+        QTRY_VERIFY(f.proxy->calls.contains(QStringLiteral("set 127.0.0.1:10808")));
+        f.cores->lastProcess()->exitNow(1);
+        QTRY_VERIFY(f.settled());
+        f.proxy->answerHeld();
+        QTest::qWait(20);
+        QVERIFY(f.proxy->enabled); // the part that was written
+        QCOMPARE(f.proxy->calls.last(), QStringLiteral("clear"));
+        f.proxy->answerHeld();
+        QVERIFY(!f.proxy->enabled);
+    }
+
     void closeDuringConnectLeavesNothing() {
         Fixture f;
         f.cores->onStarted = {};

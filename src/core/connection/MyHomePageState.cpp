@@ -174,8 +174,8 @@ void MyHomePageState::setSystemProxy(int attempt) {
                                     answered();
                                     if (attempt != m_attempt) {
                                         // Given up meanwhile (the core died, the window is closing): a proxy
-                                        // that got set must not stay.
-                                        if (result.ok && !m_isConnected)
+                                        // that got set must not stay, nor the part a failed set wrote.
+                                        if (!m_isConnected)
                                             clearProxyInBackground();
                                         return;
                                     }
