@@ -96,6 +96,8 @@ LoginForm::LoginForm(Texts texts, QWidget *parent) : QWidget(parent), m_texts(st
     m_noticeText->setObjectName(u"loginNoticeText"_s);
     m_noticeText->setAccessibleDescription(u"表单提示"_s);
     m_noticeText->setFont(Fonts::text(Style::kBodyFontSize));
+    // The notice carries the service's texts: markup in them must not format it or load a local file.
+    m_noticeText->setTextFormat(Qt::PlainText);
     m_noticeText->setWordWrap(true);
     m_noticeText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     noticeColumn->addWidget(m_noticeTitle);

@@ -12,6 +12,7 @@
 #include "home/PowerButton.h"
 #include "home/SelectLocation.h"
 #include "home/V2rayTypeSelectPage.h"
+#include "home/WindowCloseHandler.h"
 #include "invite/Share.h"
 #include "store/CouponList.h"
 #include "store/VPNPackagePage.h"
@@ -358,6 +359,14 @@ private slots:
         QVERIFY(f.window->isPreventClose());
         f.window->close();
         QVERIFY(f.window->isVisible());
+        // One request, one question: a second dialog would have to be answered as well.
+        QTest::qWait(30);
+        int confirms = 0;
+        for (MessageDialog *d : f.window->findChildren<MessageDialog *>()) {
+            for (QLabel *l : d->findChildren<QLabel *>())
+                confirms += d->isVisible() && l->text() == WindowCloseHandler::kConfirmMessage ? 1 : 0;
+        }
+        QCOMPARE(confirms, 1);
     }
 
     void backIsRefused() {

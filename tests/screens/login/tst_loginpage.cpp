@@ -16,11 +16,13 @@
 #include "store/SecureStore.h"
 #include "store/StoreKeys.h"
 
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -191,6 +193,27 @@ private slots:
         QCOMPARE(root->navigator()->top(), page);
         for (const QString &e : feedback->events)
             QVERIFY2(e == u"dismiss"_s, qPrintable(e));
+    }
+
+    // The service's text is shown as written: markup in it neither formats the notice nor makes the client
+    // read a file of this machine.
+    void serviceTextIsShownAsWritten() {
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(u"local.png"_s);
+        QImage image(400, 400, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(picture));
+        const QString text = u"<img src=\"%1\">"_s.arg(picture);
+        replies.insert(
+            "/ssr-user/login",
+            TestHttpServer::json(QJsonDocument(QJsonObject{{u"statusCode"_s, 500}, {u"statusText"_s, text}})
+                                     .toJson(QJsonDocument::Compact)));
+        login();
+        QCOMPARE(page->form()->noticeText(), text);
+        auto *label = page->findChild<QLabel *>(u"loginNoticeText"_s);
+        QVERIFY(label);
+        QVERIFY2(label->sizeHint().height() < image.height(),
+                 qPrintable(QString::number(label->sizeHint().height())));
     }
 
     void unreachableServiceShowsTheTransportText() {

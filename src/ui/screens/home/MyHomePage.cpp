@@ -1,7 +1,6 @@
 #include "MyHomePage.h"
 
 #include "ActionSheet.h"
-#include "AppWindow.h"
 #include "BuildSettings.h"
 #include "ConnectionStats.h"
 #include "HomeStyle.h"
@@ -107,11 +106,8 @@ void MyHomePage::showEvent(QShowEvent *event) {
 
 // Started in this order, none waiting for the one before.
 void MyHomePage::whenFirstShown() {
-    auto *closeHandler = new WindowCloseHandler(this, *m_state);
-    if (AppWindow *window = AppWindow::of(this)) {
-        window->addCloseListener(closeHandler, [closeHandler] { closeHandler->onWindowClose(); });
-        window->setPreventClose(true);
-    }
+    // Subscribes itself to the window's close requests.
+    new WindowCloseHandler(this, *m_state);
     refresh();
     VersionCheck::checkVersion(this, m_platform);
     getLoginName();
