@@ -3,6 +3,7 @@
 #include "MessageDialog.h"
 #include "Motion.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -179,6 +180,26 @@ private slots:
             sheet->findChild<QPushButton *>(u"actionSheetCancel"_s)->click();
         QTRY_VERIFY(sheet.isNull());
         QVERIFY(!reported);
+    }
+
+    // A message may carry a service text (the price of a traffic reset): markup in it is shown as it is,
+    // never interpreted.
+    void textsAreNeverMarkup() {
+        const QString message = u"重置流量需要支付<b>5</b><img src=\"file:///etc/x.png\">元"_s;
+        MessageDialog::Options o;
+        o.title = u"<i>提示</i>"_s;
+        o.message = message;
+        o.warning = u"<a href=\"http://x\">x</a>"_s;
+        o.confirmText = u"确定"_s;
+        MessageDialog *dialog = MessageDialog::open(window.get(), o);
+        for (const auto &[name, text] :
+             {std::pair{u"dialogTitle"_s, o.title}, std::pair{u"dialogMessage"_s, message},
+              std::pair{u"dialogWarning"_s, o.warning}}) {
+            QLabel *label = dialog->findChild<QLabel *>(name);
+            QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(label);
+            QCOMPARE(reader->text(QAccessible::Name), text);
+        }
+        dialog->reject();
     }
 
     void bottomSheetDestroysItsWidgetWhenClosedFromOutside() {

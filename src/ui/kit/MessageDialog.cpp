@@ -50,6 +50,8 @@ MessageDialog::MessageDialog(QWidget *over, Options options)
         auto *label = new QLabel(text, panel());
         label->setObjectName(name);
         label->setFont(font);
+        // Messages may carry the service's texts; markup in them is shown, never interpreted.
+        label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignCenter);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);

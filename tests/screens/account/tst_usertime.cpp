@@ -219,6 +219,18 @@ private slots:
         QCOMPARE(shownText(panel, u"statusLine"_s), u"获取中...后到期，0天后重置流量"_s); // no refresh
     }
 
+    // The question is laid out as one wrapped text: a megabyte of price would freeze the window.
+    void aHugePriceIsShortenedInTheQuestion() {
+        const QString huge(1 << 20, u'5');
+        service->silence(kDue);
+        service->onOk(kPrice, huge);
+        host->feedback.confirmAnswer = false;
+        UserTime *panel = showPanel();
+        panel->resetLl();
+        QTRY_VERIFY(host->feedback.events.contains(u"confirm:重置流量需要支付"_s + huge.left(300) +
+                                                   QChar(0x2026) + u"元，确认要重置吗？"_s));
+    }
+
     void resetWithAnUnpaidOrderShowsTheReminder() {
         service->silence(kDue);
         service->onOk(kPrice, 5);

@@ -213,6 +213,29 @@ private slots:
         QVERIFY(host->toasts().isEmpty());
     }
 
+    // A clicked "立即使用" keeps the focus; scrolling away from its card must leave the list where the user
+    // put it, with every card in its own place.
+    void scrollingAwayFromTheFocusedCard() {
+        service->onOk(kList, manyCoupons(1000));
+        CouponList *list = showList();
+        CouponListView *view = list->listView();
+        QTRY_VERIFY(!view->cards().isEmpty());
+        host->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host->window.get()));
+        view->cards().first()->useButton()->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(view->cards().first()->useButton()->hasFocus());
+        QScrollBar *bar = view->verticalScrollBar();
+        const int target = bar->maximum() / 2;
+        bar->setValue(target);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(bar->value(), target);
+        for (auto it = view->cards().cbegin(); it != view->cards().cend(); ++it) {
+            QVERIFY(it.value()->isVisible());
+            QCOMPARE(it.value()->y(), 10 + it.key() * CouponCard::kHeight - target);
+        }
+        QVERIFY(view->cards().firstKey() > 0);
+    }
+
     // Tab walks the list from card to card, building the next ones as it goes.
     void keyboardReachesEveryCard() {
         service->onOk(kList, manyCoupons(30));

@@ -12,6 +12,7 @@
 #include "store/ElidedLabel.h"
 #include "store/IconButton.h"
 #include "store/OrderHandOff.h"
+#include "store/RecordText.h"
 #include "store/VPNPackagePage.h"
 
 #include <QEvent>
@@ -201,7 +202,8 @@ void UserTime::resetLl() {
 
 void UserTime::askReset(const QString &amount) {
     DebugLog::write(u"申请重置流量，费用>>>"_s + amount);
-    AppCommon::confirm(this, u"重置流量需要支付"_s + amount + u"元，确认要重置吗？"_s,
+    // The dialog wraps its whole message; a price of a megabyte would freeze the window.
+    AppCommon::confirm(this, u"重置流量需要支付"_s + displayText(amount) + u"元，确认要重置吗？"_s,
                        [this] { OrderHandOff::start(this, OrderHandOff::kTrafficResetGoodsId); });
 }
 

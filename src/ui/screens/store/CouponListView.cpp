@@ -75,6 +75,10 @@ void CouponListView::layoutCards() {
     }
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (it.key() < first || it.key() > last) {
+            // Hiding the focused card would hand the focus to its neighbour, which scrolls back to it; the
+            // list keeps the focus instead and stays where the user scrolled it.
+            if (it.value()->isAncestorOf(QApplication::focusWidget()))
+                setFocus(Qt::OtherFocusReason);
             // Later: the card may be the sender of the event being handled.
             it.value()->hide();
             it.value()->deleteLater();
