@@ -33,5 +33,9 @@ QString displayText(const QString &text) {
     constexpr qsizetype kMaxDisplayChars = 300;
     if (text.size() <= kMaxDisplayChars)
         return text;
-    return text.left(kMaxDisplayChars) + QChar(0x2026);
+    // A cut between the two halves of an emoji would leave half a character, drawn as a box.
+    qsizetype kept = kMaxDisplayChars;
+    if (text.at(kept - 1).isHighSurrogate() && text.at(kept).isLowSurrogate())
+        --kept;
+    return text.left(kept) + QChar(0x2026);
 }

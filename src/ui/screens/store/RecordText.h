@@ -10,5 +10,6 @@ QString recordText(const QJsonValue &value);
 // recordText() of `key` of `record`; a record that is not an object gives the empty text.
 QString recordText(const QJsonValue &record, QLatin1StringView key);
 
-// A service text cut to a length a label can lay out quickly; a longer one ends in "…".
+// A service text cut to a length a label can lay out quickly, never inside a character; a longer one ends
+// in "…".
 QString displayText(const QString &text);
