@@ -25,6 +25,7 @@
 #include "store/SecureStore.h"
 #include "store/StoreKeys.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -100,7 +101,10 @@ struct HomeFixture {
         platform.coreProcesses = std::make_unique<FakeCoreProcesses>();
         platform.coreConfigFile =
             std::make_unique<CoreConfigFileLinux>(dir.filePath(QStringLiteral("norvel")));
-        platform.startupRepair = std::make_unique<FakeStartupRepair>();
+        // The logon repair is in place, so that its offer does not cover the screen (it has its own tests).
+        auto repair = std::make_unique<FakeStartupRepair>();
+        repair->present = true;
+        platform.startupRepair = std::move(repair);
         platform.deviceId = std::make_unique<FakeDeviceId>();
         platform.urlOpener = std::make_unique<FakeUrlOpener>();
         platform.hostChannel = std::make_unique<FakeHostChannel>();
@@ -139,8 +143,17 @@ struct HomeFixture {
         UserFeedback::install(nullptr);
         V2rayUtil::install(nullptr);
         window.reset();
-        // States that outlived their screen finish on the loop.
-        QTest::qWait(1);
+        // A screen that went while connected leaves its state to end the connection on the loop; that
+        // state still uses the platform fakes, so they stay until it has finished and gone.
+        const bool disposed = QTest::qWaitFor(
+            [] {
+                return QCoreApplication::instance()
+                    ->findChildren<MyHomePageState *>(Qt::FindDirectChildrenOnly)
+                    .isEmpty();
+            },
+            5000);
+        if (!disposed)
+            qFatal("a home screen's connection did not end after the screen went");
     }
 
     MyHomePage *home() const { return qobject_cast<MyHomePage *>(app->navigator()->top()); }
