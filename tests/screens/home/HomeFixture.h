@@ -9,6 +9,7 @@
 #include "FakeStartupRepair.h"
 #include "FakeSystemProxy.h"
 #include "FakeUrlOpener.h"
+#include "LoadingOverlay.h"
 #include "Motion.h"
 #include "MyApp.h"
 #include "Navigator.h"
@@ -158,7 +159,13 @@ struct HomeFixture {
 
     MyHomePage *home() const { return qobject_cast<MyHomePage *>(app->navigator()->top()); }
     bool waitForHome() {
-        return QTest::qWaitFor([this] { return home() && home()->isVisible(); }, 5000);
+        // The version check's overlay holds the input until its answer.
+        if (!QTest::qWaitFor([this] { return home() && home()->isVisible() && !app->overlay()->isLoading(); },
+                             5000))
+            return false;
+        // The overlay's toast window may have taken the activation; the keyboard belongs to the window.
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window.get());
     }
     void storeLine(const QString &id = QStringLiteral("7"),
                    const QString &region = QStringLiteral("日本-东京")) {

@@ -197,7 +197,9 @@ private slots:
         f.home()->openMenu();
         QTest::qWait(20);
         QCOMPARE(f.home()->menu()->loginName(), stored);
-        QVERIFY(f.feedback->events.isEmpty());
+        // Only the start's version check was shown.
+        f.feedback->events.removeAll(u"loading:正在检查版本信息..."_s);
+        QVERIFY2(f.feedback->events.isEmpty(), qPrintable(f.feedback->events.join(u'|')));
     }
 
     void logoutAsksFirst_data() {
@@ -364,7 +366,11 @@ private slots:
         f.replies.insert("/ssr-line/v2rayConfig/7/1", body);
         f.feedback->events.clear();
         f.home()->findChild<PowerButton *>()->press();
-        QTRY_VERIFY(f.settled() && f.service.requests().size() == 1);
+        const auto configRequests = [&f] {
+            return std::count_if(f.service.requests().cbegin(), f.service.requests().cend(),
+                                 [](const auto &r) { return r.target.contains("/v2rayConfig/"); });
+        };
+        QTRY_VERIFY(f.settled() && configRequests() == 1);
         QTest::qWait(20);
         QVERIFY(!f.home()->state().isConnected());
         QCOMPARE(f.home()->findChild<PowerButton *>()->accessibleDescription(), u"未连接"_s);
