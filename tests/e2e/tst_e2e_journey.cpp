@@ -16,6 +16,8 @@
 #include "connection/V2rayUtil.h"
 #include "home/HomeMenu.h"
 #include "home/MyHomePage.h"
+#include "home/ProxyRepair.h"
+#include "home/SelectLocation.h"
 #include "lines/LineSelection.h"
 #include "lines/ServerListPage.h"
 #include "login/LoginPage.h"
@@ -23,6 +25,7 @@
 
 #include <QAccessible>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -88,44 +91,22 @@ private:
     MyHomePage *home() const { return qobject_cast<MyHomePage *>(m_app->navigator()->top()); }
     MessageDialog *dialog() const { return m_window->findChild<MessageDialog *>(); }
 
-    // Stands in for the login screen until it is built: the same request, the same store keys, and a new home
-    // screen in place of the login screen. With the real screen, fill its form by the fields' names and press
-    // "登录" instead.
-    void logIn(const QString &email, const QString &password) {
-        QVERIFY(qobject_cast<LoginPage *>(m_app->navigator()->top()));
-        std::optional<BaseResponse> reply;
-        HttpUtils::instance().post(u"/ssr-user/login"_s, {{u"email"_s, email}, {u"passWord"_s, password}},
-                                   m_app, [&reply](const BaseResponse &r) { reply = r; });
-        QTRY_VERIFY_WITH_TIMEOUT(reply.has_value(), 10000);
-        QCOMPARE(reply->statusCode, 200);
-        AppCommon::setStorage(StoreKeys::kUserToken, reply->data.toString());
-        AppCommon::setStorage(StoreKeys::kLoginName, email);
-        AppCommon::setStorage(StoreKeys::kUsername, email);
-        AppCommon::setStorage(StoreKeys::kPassword, password);
-        auto *next = new MyHomePage(*m_platform);
-        m_app->navigator()->replace(next);
-        m_app->navigator()->setBackGuard(next, [] { return false; });
-    }
-
-    // Stands in for the line list until it is built: the service's lines, and the first one in service.
-    // With the real screen, press " 查看所有加速节点" and then the row's "选择".
-    void selectLine(QString *region) {
-        std::optional<BaseResponse> reply;
-        HttpUtils::instance().get(u"/ssr-line/lines"_s, m_app,
-                                  [&reply](const BaseResponse &r) { reply = r; });
-        QTRY_VERIFY_WITH_TIMEOUT(reply.has_value(), 10000);
-        QCOMPARE(reply->statusCode, 200);
-        for (const QJsonValue &v : reply->dataList) {
-            const QJsonObject line = v.toObject();
-            if (line.value(u"status"_s).toInt() == -1)
-                continue;
-            *region = line.value(u"name"_s).toString() + u"-"_s + line.value(u"region"_s).toString();
-            saveLineSelection(line.value(u"ssrAddress"_s).toString(),
-                              QString::number(line.value(u"id"_s).toInteger()),
-                              line.value(u"name"_s).toString(), line.value(u"region"_s).toString());
-            return;
+    // Answers what the start puts in front of the user: the logon repair offer is accepted, and an expired
+    // session's notice leads to the login screen.
+    void answerStartDialogs() {
+        while (QTest::qWaitFor([this] { return dialog() != nullptr; }, 1500)) {
+            MessageDialog *d = dialog();
+            QWidget *configure = byName(d, ProxyRepair::kConfigureButton);
+            QVERIFY(press(configure ? configure : byName(d, u"确定"_s)));
+            QTRY_VERIFY(dialog() != d);
         }
-        QFAIL("no line in service");
+    }
+    void logIn(const QString &email, const QString &password) {
+        auto *page = qobject_cast<LoginPage *>(m_app->navigator()->top());
+        QVERIFY(page);
+        page->findChild<QLineEdit *>(u"userField"_s)->setText(email);
+        page->findChild<QLineEdit *>(u"passwordField"_s)->setText(password);
+        QVERIFY(press(page->findChild<QPushButton *>(u"submitButton"_s)));
     }
 
 private slots:
@@ -184,20 +165,38 @@ private slots:
         m_window->resize(480, 860);
         m_window->show();
 
-        // Splash, then the home screen; from there to the login screen through the menu.
+        // Splash, then the home screen; without a session the account panel's notice leads to the login
+        // screen.
         QTRY_VERIFY(home() && home()->isVisible());
+        answerStartDialogs();
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginPage *>(m_app->navigator()->top()), 10000);
+        logIn(DemoDatabase::kDemoUserEmail, DemoDatabase::kDemoUserPassword);
+        QTRY_VERIFY_WITH_TIMEOUT(home() && home()->isVisible(), 10000);
+        answerStartDialogs();
+
+        // The side menu shows who is signed in.
         QVERIFY(press(byName(home(), u"菜单"_s)));
         QTRY_VERIFY(home()->sideMenu()->isOpen());
-        QVERIFY(press(byName(home()->menu(), u"退出登录"_s)));
-        QTRY_VERIFY(dialog());
-        QVERIFY(press(byName(dialog(), u"确定"_s)));
-        QTRY_VERIFY(qobject_cast<LoginPage *>(m_app->navigator()->top()));
+        QTRY_COMPARE(home()->menu()->loginName(), DemoDatabase::kDemoUserEmail);
+        home()->sideMenu()->close();
+        QTRY_VERIFY(!home()->sideMenu()->isOpen());
 
-        logIn(DemoDatabase::kDemoUserEmail, DemoDatabase::kDemoUserPassword);
+        // The line list: pick the first line in service by its "选择".
+        QVERIFY(press(byName(home(), SelectLocation::kText)));
+        ServerListPage *list = nullptr;
+        QTRY_VERIFY(list = qobject_cast<ServerListPage *>(m_app->navigator()->top()));
+        QTRY_VERIFY_WITH_TIMEOUT(!list->lines().isEmpty(), 10000);
+        const ServerEntity line = list->lines().first();
+        const QString region = line.name + u"-"_s + line.cipher;
+        QWidget *choose = nullptr;
+        QTRY_VERIFY(choose = [&]() -> QWidget * {
+            for (auto *b : list->findChildren<QPushButton *>())
+                if (b->text() == u"选择"_s && b->accessibleDescription() == line.name)
+                    return b;
+            return nullptr;
+        }());
+        QVERIFY(press(choose));
         QTRY_VERIFY(home() && home()->isVisible());
-        QTRY_COMPARE(home()->loginName(), DemoDatabase::kDemoUserEmail);
-        QString region;
-        selectLine(&region);
 
         // Global mode from the mode sheet.
         QVERIFY(press(byName(home(), u"智能代理"_s)));
@@ -235,15 +234,8 @@ private slots:
 
         // Closing the window goes through the home screen's close confirm.
         m_window->close();
-        if (QTest::qWaitFor([this] { return dialog() != nullptr; }, 500)) {
-            QVERIFY(press(byName(dialog(), u"确定"_s)));
-        } else {
-            // The close handler is not in yet: do its clean-up here. Remove this branch once it is.
-            bool cleared = false;
-            home()->state().cleanUpBeforeClose([&cleared](bool ok) { cleared = ok; });
-            QTRY_VERIFY(cleared);
-            m_window->destroyWindow();
-        }
+        QTRY_VERIFY(dialog());
+        QVERIFY(press(byName(dialog(), u"确定"_s)));
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(cores(), QString(), 5000);
         QCOMPARE(gsetting(u"org.gnome.system.proxy"_s, u"mode"_s), u"'none'"_s);

@@ -9,6 +9,7 @@
 #include "FakeStartupRepair.h"
 #include "FakeSystemProxy.h"
 #include "FakeUrlOpener.h"
+#include "LoadingOverlay.h"
 #include "Motion.h"
 #include "MyApp.h"
 #include "Navigator.h"
@@ -25,6 +26,7 @@
 #include "store/SecureStore.h"
 #include "store/StoreKeys.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -100,7 +102,10 @@ struct HomeFixture {
         platform.coreProcesses = std::make_unique<FakeCoreProcesses>();
         platform.coreConfigFile =
             std::make_unique<CoreConfigFileLinux>(dir.filePath(QStringLiteral("norvel")));
-        platform.startupRepair = std::make_unique<FakeStartupRepair>();
+        // The logon repair is in place, so that its offer does not cover the screen (it has its own tests).
+        auto repair = std::make_unique<FakeStartupRepair>();
+        repair->present = true;
+        platform.startupRepair = std::move(repair);
         platform.deviceId = std::make_unique<FakeDeviceId>();
         platform.urlOpener = std::make_unique<FakeUrlOpener>();
         platform.hostChannel = std::make_unique<FakeHostChannel>();
@@ -139,13 +144,28 @@ struct HomeFixture {
         UserFeedback::install(nullptr);
         V2rayUtil::install(nullptr);
         window.reset();
-        // States that outlived their screen finish on the loop.
-        QTest::qWait(1);
+        // A screen that went while connected leaves its state to end the connection on the loop; that
+        // state still uses the platform fakes, so they stay until it has finished and gone.
+        const bool disposed = QTest::qWaitFor(
+            [] {
+                return QCoreApplication::instance()
+                    ->findChildren<MyHomePageState *>(Qt::FindDirectChildrenOnly)
+                    .isEmpty();
+            },
+            5000);
+        if (!disposed)
+            qFatal("a home screen's connection did not end after the screen went");
     }
 
     MyHomePage *home() const { return qobject_cast<MyHomePage *>(app->navigator()->top()); }
     bool waitForHome() {
-        return QTest::qWaitFor([this] { return home() && home()->isVisible(); }, 5000);
+        // The version check's overlay holds the input until its answer.
+        if (!QTest::qWaitFor([this] { return home() && home()->isVisible() && !app->overlay()->isLoading(); },
+                             5000))
+            return false;
+        // The overlay's toast window may have taken the activation; the keyboard belongs to the window.
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window.get());
     }
     void storeLine(const QString &id = QStringLiteral("7"),
                    const QString &region = QStringLiteral("日本-东京")) {

@@ -7,6 +7,7 @@
 #include "Pressable.h"
 #include "SideMenu.h"
 #include "Style.h"
+#include "account/UserTime.h"
 #include "home/ConnectionStats.h"
 #include "home/HomeMenu.h"
 #include "home/PowerButton.h"
@@ -197,7 +198,9 @@ private slots:
         f.home()->openMenu();
         QTest::qWait(20);
         QCOMPARE(f.home()->menu()->loginName(), stored);
-        QVERIFY(f.feedback->events.isEmpty());
+        // Only the start's version check was shown.
+        f.feedback->events.removeAll(u"loading:正在检查版本信息..."_s);
+        QVERIFY2(f.feedback->events.isEmpty(), qPrintable(f.feedback->events.join(u'|')));
     }
 
     void logoutAsksFirst_data() {
@@ -247,6 +250,7 @@ private slots:
         QTest::newRow("logout while connected") << u"logout"_s << false;
         QTest::newRow("401 while connected") << u"401"_s << false;
         QTest::newRow("440 while a coupon list is on top") << u"440 over coupons"_s << false;
+        QTest::newRow("account panel's 440 while connected") << u"panel 440"_s << false;
         QTest::newRow("401 while the core is starting") << u"401"_s << true;
         QTest::newRow("logout while the core is starting") << u"logout"_s << true;
         QTest::newRow("screen replaced by other means") << u"replaced"_s << false;
@@ -284,6 +288,18 @@ private slots:
             home->menu()->item(HomeMenu::Logout)->click();
         } else if (how == u"replaced"_s) {
             f.app->navigator()->replaceAll(new QWidget);
+        } else if (how == u"panel 440"_s) {
+            f.replies.insert("/ssr-user/dueDateTime", homeEnvelope(440, QJsonValue(), u"expired"_s));
+            auto *refresh = home->findChild<UserTime *>()->findChild<QWidget *>(u"refreshIcon"_s);
+            QCOMPARE(refresh->accessibleName(), u"刷新"_s);
+            pressByAccessibility(refresh);
+            MessageDialog *expiredDialog = nullptr;
+            QTRY_VERIFY(expiredDialog = f.window->findChild<MessageDialog *>());
+            QVERIFY(f.proxy->enabled); // nothing ends before the user has read the notice
+            QPushButton *ok = nullptr;
+            for (QPushButton *b : expiredDialog->findChildren<QPushButton *>())
+                ok = b->text() == u"确定"_s ? b : ok;
+            pressByAccessibility(ok);
         } else {
             if (how.contains(u"coupons"_s))
                 f.app->navigator()->push(new CouponList);
@@ -301,6 +317,14 @@ private slots:
         QVERIFY(qobject_cast<LoginPage *>(f.app->navigator()->top()));
         QVERIFY2(!f.feedback->events.join(u'|').contains(u"error:"_s),
                  qPrintable(f.feedback->events.join(u'|')));
+        if (how == u"panel 440"_s) {
+            // The panel's notice keeps the token: only the screens change.
+            std::optional<QString> token;
+            AppCommon::getStorage(StoreKeys::kUserToken, f.app,
+                                  [&token](auto v) { token = v.value_or(u""_s); });
+            QTRY_COMPARE(token, std::optional<QString>(u"token-1"_s));
+            return;
+        }
         if (how != u"logout"_s) {
             QCOMPARE(f.feedback->events.count(u"info:用户信息已过期，请重新登录！"_s), 2);
             QCOMPARE(f.feedback->events.last(), u"info:用户信息已过期，请重新登录！"_s);
@@ -343,7 +367,11 @@ private slots:
         f.replies.insert("/ssr-line/v2rayConfig/7/1", body);
         f.feedback->events.clear();
         f.home()->findChild<PowerButton *>()->press();
-        QTRY_VERIFY(f.settled() && f.service.requests().size() == 1);
+        const auto configRequests = [&f] {
+            return std::count_if(f.service.requests().cbegin(), f.service.requests().cend(),
+                                 [](const auto &r) { return r.target.contains("/v2rayConfig/"); });
+        };
+        QTRY_VERIFY(f.settled() && configRequests() == 1);
         QTest::qWait(20);
         QVERIFY(!f.home()->state().isConnected());
         QCOMPARE(f.home()->findChild<PowerButton *>()->accessibleDescription(), u"未连接"_s);

@@ -9,6 +9,7 @@
 #include "api/HttpUtils.h"
 #include "common/AppCommon.h"
 #include "common/DebugLog.h"
+#include "common/SessionEnd.h"
 #include "store/ElidedLabel.h"
 #include "store/IconButton.h"
 #include "store/OrderHandOff.h"
@@ -214,15 +215,21 @@ void UserTime::showExpiredLogin() {
     const QPointer<MyApp> app = MyApp::of(this);
     m_expiredDialog = MessageDialog::notice(this, u":/assets/imgs/dialog/error.png"_s, u"登录信息已过期"_s,
                                             QString(), u"确定"_s, [app] {
-                                                if (!app)
-                                                    return;
-                                                QWidget *login = MyApp::buildRoute(u"/login"_s);
-                                                if (!login) {
-                                                    DebugLog::write(u"未注册的页面路由：/login"_s);
-                                                    return;
-                                                }
-                                                app->navigator()->replaceAll(login);
+                                                // The connection of the home screen ends before the
+                                                // login screen replaces it.
+                                                SessionEnd::run([app] { replaceWithLogin(app); });
                                             });
+}
+
+void UserTime::replaceWithLogin(MyApp *app) {
+    if (!app)
+        return;
+    QWidget *login = MyApp::buildRoute(u"/login"_s);
+    if (!login) {
+        DebugLog::write(u"未注册的页面路由：/login"_s);
+        return;
+    }
+    app->navigator()->replaceAll(login);
 }
 
 QString UserTime::statusLine() const {

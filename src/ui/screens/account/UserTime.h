@@ -6,6 +6,7 @@
 class ElidedLabel;
 class IconButton;
 class MessageDialog;
+class MyApp;
 class QFrame;
 class QGraphicsDropShadowEffect;
 class QLabel;
@@ -35,6 +36,8 @@ protected:
 private:
     void askReset(const QString &amount);
     void showExpiredLogin();
+    // Every screen gives way to the login screen; the stored token stays.
+    static void replaceWithLogin(MyApp *app);
     void refresh();
     void followWindowWidth();
 
