@@ -165,10 +165,15 @@ private slots:
         m_window->resize(480, 860);
         m_window->show();
 
-        // Splash, then the home screen; without a session the account panel's notice leads to the login
-        // screen.
+        // Splash, then the home screen (there is no session check at start); from there to the login
+        // screen through the side menu's logout.
         QTRY_VERIFY(home() && home()->isVisible());
         answerStartDialogs();
+        QVERIFY(press(byName(home(), u"菜单"_s)));
+        QTRY_VERIFY(home()->sideMenu()->isOpen());
+        QVERIFY(press(byName(home()->menu(), u"退出登录"_s)));
+        QTRY_VERIFY(dialog());
+        QVERIFY(press(byName(dialog(), u"确定"_s)));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginPage *>(m_app->navigator()->top()), 10000);
         logIn(DemoDatabase::kDemoUserEmail, DemoDatabase::kDemoUserPassword);
         QTRY_VERIFY_WITH_TIMEOUT(home() && home()->isVisible(), 10000);
