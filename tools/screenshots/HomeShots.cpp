@@ -16,8 +16,8 @@ void fillReplies(HomeFixture &f) {
     const QStringList regions{u"东京"_s, u"法兰克福"_s, u"苏黎世"_s};
     for (int i = 0; i < names.size(); ++i) {
         lines.append(QJsonObject{{u"id"_s, 7 + i},
-                                 {u"name"_s, names.at(i)},
-                                 {u"region"_s, regions.at(i)},
+                                 {u"lineName"_s, names.at(i)},
+                                 {u"lineRegion"_s, regions.at(i)},
                                  {u"ssrAddress"_s, u"127.0.0.1"_s},
                                  {u"userCount"_s, 12 + 5 * i},
                                  {u"status"_s, i == 2 ? -1 : 0}});

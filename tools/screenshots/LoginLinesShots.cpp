@@ -100,6 +100,8 @@ void loginAndLines() {
 
     PlatformServices platform;
     platform.deviceId = std::make_unique<FakeDeviceId>();
+    // A login that succeeds opens the home screen: not the one of the home shots, whose platform is gone.
+    MyApp::setHomeFactory([] { return new QWidget; });
 
     AppWindow *window = newWindow();
     auto *root = new MyApp(window, 60 * 1000);
