@@ -16,6 +16,7 @@
 #include "Shots.h"
 #include "SideMenu.h"
 #include "Style.h"
+#include "login/LoginPage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,34 +48,6 @@ QWidget *sampleScreen(const QString &title) {
     column->addWidget(body, 0, Qt::AlignHCenter);
     column->addStretch();
     return page;
-}
-
-LoginForm::Texts loginTexts() {
-    LoginForm::Texts t;
-    t.title = u"Norvel加速器"_s;
-    t.userHint = u"用户名"_s;
-    t.passwordHint = u"密码"_s;
-    t.confirmPasswordHint = u"确认密码"_s;
-    t.passwordMismatch = u"Password do not match!"_s;
-    t.forgotPassword = u"忘记密码？"_s;
-    t.loginButton = u"登录"_s;
-    t.signupButton = u"注册"_s;
-    t.recoverHeading = u"重置密码"_s;
-    t.recoverDescription = u"点击重置您的账号密码！"_s;
-    t.recoverButton = u"重置密码"_s;
-    t.backButton = u"返回"_s;
-    t.recoverSuccess = u"密码重置成功\n重置后密码：408915"_s;
-    t.signupSuccess = u"注册成功！"_s;
-    t.codeIntro = u"验证码已发送到您的电子邮件，请输入验证码以确认您的邮箱！"_s;
-    t.codeHint = u"验证码"_s;
-    t.codeEmpty = u"Confirmation code is empty"_s;
-    t.resendButton = u"未收到验证码"_s;
-    t.resendSuccess = u"新的邮件已经发送，请注意查看！"_s;
-    t.confirmButton = u"验证"_s;
-    t.confirmSuccess = u"Account confirmed."_s;
-    t.errorTitle = u"Error"_s;
-    t.successTitle = u"Success"_s;
-    return t;
 }
 
 } // namespace
@@ -208,7 +181,7 @@ int main(int argc, char **argv) {
     }
     {
         AppWindow *window = Shots::newWindow();
-        auto *form = new LoginForm(loginTexts());
+        auto *form = new LoginForm(LoginPage::texts());
         form->userValidator = [](const QString &v) -> std::optional<QString> {
             if (v.size() < 3)
                 return u"请输入正确的用户名！"_s;

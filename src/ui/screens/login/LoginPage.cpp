@@ -20,34 +20,6 @@ namespace {
 // Longer texts from the service are cut before they reach the form's notice.
 constexpr qsizetype kMaxNoticeChars = 200;
 
-LoginForm::Texts loginTexts() {
-    LoginForm::Texts t;
-    t.title = u"Norvel加速器"_s;
-    t.userHint = u"用户名"_s;
-    t.passwordHint = u"密码"_s;
-    t.confirmPasswordHint = u"确认密码"_s;
-    t.passwordMismatch = u"Password do not match!"_s;
-    t.forgotPassword = u"忘记密码？"_s;
-    t.loginButton = u"登录"_s;
-    t.signupButton = u"注册"_s;
-    t.recoverHeading = u"重置密码"_s;
-    t.recoverDescription = u"点击重置您的账号密码！"_s;
-    t.recoverButton = u"重置密码"_s;
-    t.backButton = u"返回"_s;
-    t.recoverSuccess = u"密码重置成功\n重置后密码："_s + QString::fromUtf8(BuildSettings::kRecoveryPassword);
-    t.signupSuccess = u"注册成功！"_s;
-    t.codeIntro = u"验证码已发送到您的电子邮件，请输入验证码以确认您的邮箱！"_s;
-    t.codeHint = u"验证码"_s;
-    t.codeEmpty = u"Confirmation code is empty"_s;
-    t.resendButton = u"未收到验证码"_s;
-    t.resendSuccess = u"新的邮件已经发送，请注意查看！"_s;
-    t.confirmButton = u"验证"_s;
-    t.confirmSuccess = u"Account confirmed."_s;
-    t.errorTitle = u"Error"_s;
-    t.successTitle = u"Success"_s;
-    return t;
-}
-
 QString noticeText(const QString &text) {
     if (text.size() <= kMaxNoticeChars)
         return text;
@@ -83,9 +55,37 @@ std::optional<QString> failureOf(const BaseResponse &res) {
 }
 } // namespace
 
+LoginForm::Texts LoginPage::texts() {
+    LoginForm::Texts t;
+    t.title = u"Norvel加速器"_s;
+    t.userHint = u"用户名"_s;
+    t.passwordHint = u"密码"_s;
+    t.confirmPasswordHint = u"确认密码"_s;
+    t.passwordMismatch = u"Password do not match!"_s;
+    t.forgotPassword = u"忘记密码？"_s;
+    t.loginButton = u"登录"_s;
+    t.signupButton = u"注册"_s;
+    t.recoverHeading = u"重置密码"_s;
+    t.recoverDescription = u"点击重置您的账号密码！"_s;
+    t.recoverButton = u"重置密码"_s;
+    t.backButton = u"返回"_s;
+    t.recoverSuccess = u"密码重置成功\n重置后密码："_s + QString::fromUtf8(BuildSettings::kRecoveryPassword);
+    t.signupSuccess = u"注册成功！"_s;
+    t.codeIntro = u"验证码已发送到您的电子邮件，请输入验证码以确认您的邮箱！"_s;
+    t.codeHint = u"验证码"_s;
+    t.codeEmpty = u"Confirmation code is empty"_s;
+    t.resendButton = u"未收到验证码"_s;
+    t.resendSuccess = u"新的邮件已经发送，请注意查看！"_s;
+    t.confirmButton = u"验证"_s;
+    t.confirmSuccess = u"Account confirmed."_s;
+    t.errorTitle = u"Error"_s;
+    t.successTitle = u"Success"_s;
+    return t;
+}
+
 LoginPage::LoginPage(PlatformServices &platform, QWidget *parent) : QWidget(parent), m_platform(platform) {
     setObjectName(u"loginPage"_s);
-    m_form = new LoginForm(loginTexts(), this);
+    m_form = new LoginForm(texts(), this);
     m_form->userValidator = &LoginValidators::user;
     m_form->passwordValidator = &LoginValidators::password;
     m_form->onLogin = [this](const QString &n, const QString &p, LoginForm::Done d) { authUser(n, p, d); };

@@ -15,6 +15,8 @@ public:
     explicit LoginPage(PlatformServices &platform, QWidget *parent = nullptr);
 
     LoginForm *form() const { return m_form; }
+    // Every text of the login form, as the login screen shows it.
+    static LoginForm::Texts texts();
 
     // The form's actions; each completes through `done` with nothing or the text to show.
     void authUser(const QString &name, const QString &password, const LoginForm::Done &done);
