@@ -27,12 +27,13 @@ WindowedList::WindowedList(const Metrics &metrics, Factory factory, Binder binde
 }
 
 void WindowedList::watch(QScrollArea *area) {
-    if (m_area)
-        m_area->viewport()->removeEventFilter(this);
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
     m_area = area;
+    m_viewport = area ? area->viewport() : nullptr;
     if (!area)
         return;
-    area->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     area->setWidgetResizable(false);
     QScrollBar *bar =
         m_metrics.orientation == Qt::Vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
@@ -129,7 +130,9 @@ QSize WindowedList::minimumSizeHint() const {
 }
 
 bool WindowedList::eventFilter(QObject *watched, QEvent *event) {
-    if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize)
+    // The view is watched while the area tears itself down, when m_area no longer points at a whole
+    // QScrollArea: compare with the view itself, and only for the one event that matters.
+    if (event->type() == QEvent::Resize && m_viewport && watched == m_viewport)
         fitToArea();
     return QWidget::eventFilter(watched, event);
 }

@@ -72,6 +72,7 @@ private:
     Factory m_factory;
     Binder m_binder;
     QPointer<QScrollArea> m_area;
+    QPointer<QWidget> m_viewport;
     QPointer<QWidget> m_header;
     int m_count = 0;
     QHash<int, QWidget *> m_items;
