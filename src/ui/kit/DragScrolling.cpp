@@ -21,7 +21,8 @@ bool DragScrolling::eventFilter(QObject *watched, QEvent *event) {
             area = qobject_cast<QAbstractItemView *>(watched);
         if (area && !area->property("norvelDragScroll").toBool()) {
             area->setProperty("norvelDragScroll", true);
-            QScroller::grabGesture(area->viewport(), QScroller::LeftMouseButtonGesture);
+            // One scroll gesture per object (a second grab replaces the first): touch, as on a phone.
+            // A mouse keeps its wheel, scroll bar and press-and-hold, and its presses stay clicks.
             QScroller::grabGesture(area->viewport(), QScroller::TouchGesture);
         }
     }

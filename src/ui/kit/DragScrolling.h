@@ -2,8 +2,8 @@
 
 #include <QObject>
 
-// Lets every scroll area of the application be scrolled by dragging it with any pointer (mouse, pen,
-// touch), not only with the wheel or the scroll bar. Text editors keep their usual drag-to-select.
+// Lets every scroll area of the application be scrolled by dragging it with a finger, not only with the
+// wheel or the scroll bar. Mouse presses stay clicks; text editors keep their usual drag-to-select.
 class DragScrolling : public QObject {
     Q_OBJECT
 public:
