@@ -6,6 +6,7 @@
 
 #include "FakeUrlOpener.h"
 #include "FakeUserFeedback.h"
+#include "HttpCallsSettled.h"
 #include "LogCapture.h"
 #include "Motion.h"
 #include "MyApp.h"
@@ -140,6 +141,7 @@ public:
     FakeUserFeedback feedback;
     FakeUrlOpener opener;
     LogCapture log;
+    HttpCallsSettled httpCalls; // a call still running at the end must not reach the next test's feedback
     std::unique_ptr<QWidget> window;
     MyApp *app = nullptr;
 };
