@@ -185,6 +185,8 @@ private slots:
         QTRY_COMPARE(home()->menu()->loginName(), DemoDatabase::kDemoUserEmail);
         home()->sideMenu()->close();
         QTRY_VERIFY(!home()->sideMenu()->isOpen());
+        // While the menu slides shut the screen is a picture; its rows come back when it has closed.
+        QTRY_VERIFY(byName(home(), SelectLocation::kText));
 
         // The line list: pick the first line in service by its "选择".
         QVERIFY(press(byName(home(), SelectLocation::kText)));
