@@ -10,6 +10,8 @@
 #include "account/UserTime.h"
 #include "home/ConnectionStats.h"
 #include "home/HomeMenu.h"
+#include "home/HomeStyle.h"
+#include "home/MapArea.h"
 #include "home/PowerButton.h"
 #include "home/SelectLocation.h"
 #include "home/V2rayTypeSelectPage.h"
@@ -66,6 +68,25 @@ private slots:
                  QColor::fromRgba(connected ? Style::kYellowColor : Style::kGrayColor));
         QCOMPARE(home->sideMenu()->backdropColor(),
                  QColor::fromRgba(connected ? Style::kGrayColor : Style::kAmberColor));
+        // The map's silhouette, without the buttons over it, is in the colour of the state and only that,
+        // sharp on an ordinary screen and on one of twice the density.
+        auto *map = home->findChild<MapArea *>();
+        const QRgb tint = connected ? HomeStyle::kMapTintConnected : Style::kDarkSurfaceColor;
+        const QRgb other = connected ? Style::kDarkSurfaceColor : HomeStyle::kMapTintConnected;
+        for (const qreal ratio : {1.0, 2.0}) {
+            QImage drawn(map->size() * ratio, QImage::Format_ARGB32);
+            drawn.setDevicePixelRatio(ratio);
+            drawn.fill(Qt::transparent);
+            map->render(&drawn, {}, {}, {});
+            int inTint = 0, inOther = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    inTint += drawn.pixel(x, y) == tint;
+                    inOther += drawn.pixel(x, y) == other;
+                }
+            QVERIFY2(inTint > 1000 * ratio * ratio, qPrintable(QString::number(inTint)));
+            QCOMPARE(inOther, 0);
+        }
         // Pressing the state row is refused; the line row opens the list.
         f.feedback->events.clear();
         pressByAccessibility(connected ? static_cast<QWidget *>(stats) : select);

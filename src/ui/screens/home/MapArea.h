@@ -24,9 +24,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QImage m_map;
-    QImage m_tinted;
+    QImage tintedMap(qreal devicePixelRatio) const;
+
+    QImage m_tinted; // at the size it is shown, made again when the look or the screen changes
     QSize m_mapSize;
+    bool m_connected = false;
     V2rayTypeSelectPage *m_mode;
     PowerButton *m_power;
 };
