@@ -19,9 +19,6 @@ const QByteArray kTraffic = "/ssr-user/getTraffic";
 const QByteArray kPrice = "/ssr-pay-order/getResetLlAmount";
 const QByteArray kReset = "/ssr-pay-order/recharge2/4";
 
-QString shownText(UserTime *panel, const QString &name) {
-    return panel->findChild<QLabel *>(name)->text();
-}
 } // namespace
 
 class TstUserTime : public QObject {
@@ -50,8 +47,8 @@ private slots:
         service->silence(kDue);
         UserTime *panel = showPanel();
         QTRY_COMPARE(service->count(kDue), 1);
-        QCOMPARE(shownText(panel, u"statusLine"_s), u"获取中...后到期，0天后重置流量"_s);
-        QCOMPARE(shownText(panel, u"trafficLine"_s), u"已用 0 GB / 总计 0 GB"_s);
+        QCOMPARE(labelText(panel, u"statusLine"_s), u"获取中...后到期，0天后重置流量"_s);
+        QCOMPARE(labelText(panel, u"trafficLine"_s), u"已用 0 GB / 总计 0 GB"_s);
     }
 
     void figuresAsTheServiceSendsThem_data() {
@@ -89,8 +86,8 @@ private slots:
         service->onOk(kTraffic, traffic);
         UserTime *panel = showPanel();
         waitForRequests(kTraffic, 1);
-        QTRY_COMPARE(shownText(panel, u"statusLine"_s), status);
-        QTRY_COMPARE(shownText(panel, u"trafficLine"_s), line);
+        QTRY_COMPARE(labelText(panel, u"statusLine"_s), status);
+        QTRY_COMPARE(labelText(panel, u"trafficLine"_s), line);
         QVERIFY(host->toasts().isEmpty());
     }
 
@@ -124,8 +121,8 @@ private slots:
         waitForRequests(kDue, 1);
         if (!traffic.isEmpty())
             waitForRequests(kTraffic, 1);
-        QCOMPARE(shownText(panel, u"statusLine"_s), status);
-        QCOMPARE(shownText(panel, u"trafficLine"_s), line);
+        QCOMPARE(labelText(panel, u"statusLine"_s), status);
+        QCOMPARE(labelText(panel, u"trafficLine"_s), line);
         QVERIFY(host->toasts().isEmpty());
         QVERIFY(!host->layer<MessageDialog>());
     }
@@ -143,8 +140,8 @@ private slots:
         QCOMPARE(reader->role(), QAccessible::Button);
         reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         waitForRequests(kTraffic, 2);
-        QTRY_COMPARE(shownText(panel, u"statusLine"_s), u"后天后到期，30天后重置流量"_s);
-        QCOMPARE(shownText(panel, u"trafficLine"_s), u"已用 0 GB / 总计 100 GB"_s);
+        QTRY_COMPARE(labelText(panel, u"statusLine"_s), u"后天后到期，30天后重置流量"_s);
+        QCOMPARE(labelText(panel, u"trafficLine"_s), u"已用 0 GB / 总计 100 GB"_s);
     }
 
     // The expired-login dialog leads to the login screen and, unlike the shared handler, keeps the token.
@@ -216,7 +213,7 @@ private slots:
         QCOMPARE(service->count(kReset), ordered ? 1 : 0);
         QCOMPARE(host->opener.opened.size(), ordered ? 1 : 0);
         QVERIFY(host->toasts().isEmpty());
-        QCOMPARE(shownText(panel, u"statusLine"_s), u"获取中...后到期，0天后重置流量"_s); // no refresh
+        QCOMPARE(labelText(panel, u"statusLine"_s), u"获取中...后到期，0天后重置流量"_s); // no refresh
     }
 
     // The question is laid out as one wrapped text: a megabyte of price would freeze the window.
@@ -308,9 +305,9 @@ private slots:
         waitForRequests(kDue, 1);
         QTest::qWait(100); // a traffic request may follow
         QVERIFY(host->settle(*service));
-        QVERIFY(shownText(panel, u"statusLine"_s).size() < 400);
-        QVERIFY(!shownText(panel, u"statusLine"_s).contains(u"null"_s));
-        QVERIFY(!shownText(panel, u"trafficLine"_s).contains(u"null"_s));
+        QVERIFY(labelText(panel, u"statusLine"_s).size() < 400);
+        QVERIFY(!labelText(panel, u"statusLine"_s).contains(u"null"_s));
+        QVERIFY(!labelText(panel, u"trafficLine"_s).contains(u"null"_s));
         panel->grab();
         QVERIFY(host->toasts().isEmpty());
         QVERIFY(!host->layer<MessageDialog>());

@@ -145,3 +145,8 @@ public:
     std::unique_ptr<QWidget> window;
     MyApp *app = nullptr;
 };
+
+// The text of the label named `name` under `root`.
+inline QString labelText(const QWidget *root, const QString &name) {
+    return root->findChild<QLabel *>(name)->text();
+}

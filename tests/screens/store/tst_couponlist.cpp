@@ -29,9 +29,6 @@ QJsonArray manyCoupons(int n) {
     return list;
 }
 
-QString text(CouponCard *card, const QString &name) {
-    return card->findChild<QLabel *>(name)->text();
-}
 } // namespace
 
 class TstCouponList : public QObject {
@@ -149,9 +146,9 @@ private slots:
         CouponList *list = showList();
         QTRY_COMPARE(cardsInOrder(list).size(), 1);
         CouponCard *card = cardsInOrder(list).constFirst();
-        QCOMPARE(text(card, u"couponTitle"_s), texts.at(0));
-        QCOMPARE(text(card, u"couponContent"_s), texts.at(1));
-        QCOMPARE(text(card, u"couponExpiry"_s), texts.at(2));
+        QCOMPARE(labelText(card, u"couponTitle"_s), texts.at(0));
+        QCOMPARE(labelText(card, u"couponContent"_s), texts.at(1));
+        QCOMPARE(labelText(card, u"couponExpiry"_s), texts.at(2));
         QCOMPARE(card->useButton()->accessibleDescription(), texts.at(0));
         QCOMPARE(card->findChild<QLabel *>(u"couponTitle"_s)->palette().color(QPalette::WindowText),
                  QColor(0x67, 0x3A, 0xB7));
@@ -207,7 +204,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY2(most <= bound, qPrintable(u"%1 cards alive, at most %2 expected"_s.arg(most).arg(bound)));
         QCOMPARE(view->cards().lastKey(), 9999);
-        QCOMPARE(text(view->cards().last(), u"couponTitle"_s), u"券9999"_s);
+        QCOMPARE(labelText(view->cards().last(), u"couponTitle"_s), u"券9999"_s);
         // The last card ends 10 above the bottom of the list.
         QCOMPARE(view->cards().last()->geometry().bottom() + 1 + 10, view->viewport()->height());
         QVERIFY(host->toasts().isEmpty());
@@ -248,7 +245,7 @@ private slots:
             QCoreApplication::processEvents();
             auto *card = qobject_cast<CouponCard *>(QApplication::focusWidget()->parentWidget());
             QVERIFY2(card, qPrintable(u"focus left the list at %1"_s.arg(i)));
-            QCOMPARE(text(card, u"couponTitle"_s), u"券%1"_s.arg(i));
+            QCOMPARE(labelText(card, u"couponTitle"_s), u"券%1"_s.arg(i));
             QVERIFY(view->viewport()->rect().contains(card->geometry()));
         }
     }

@@ -21,9 +21,6 @@ QJsonArray fivePackages() {
             package(u"五"_s, 2, u""_s, 15)};
 }
 
-QString labelText(QWidget *card, const QString &name) {
-    return card->findChild<QLabel *>(name)->text();
-}
 } // namespace
 
 class TstVpnPackagePage : public QObject {
