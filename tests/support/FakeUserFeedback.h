@@ -30,6 +30,17 @@ public:
     }
     bool isShowingReplacedLogin() const override { return showingReplacedLogin; }
 
+    // The toasts shown, in order: every event but the loading indicator, its dismissal, questions and
+    // the login screen.
+    QStringList toasts() const {
+        QStringList shown;
+        for (const QString &e : events)
+            if (e.startsWith(QStringLiteral("info:")) || e.startsWith(QStringLiteral("success:")) ||
+                e.startsWith(QStringLiteral("error:")))
+                shown << e;
+        return shown;
+    }
+
     QStringList events;
     int dismissCount = 0;
     bool showingReplacedLogin = false;

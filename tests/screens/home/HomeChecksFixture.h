@@ -80,12 +80,5 @@ struct HomeChecksFixture {
                 return d;
         return nullptr;
     }
-    QStringList toasts() const {
-        QStringList out;
-        for (const QString &e : feedback.events)
-            if (e.startsWith(QStringLiteral("info:")) || e.startsWith(QStringLiteral("success:")) ||
-                e.startsWith(QStringLiteral("error:")))
-                out << e;
-        return out;
-    }
+    QStringList toasts() const { return feedback.toasts(); }
 };

@@ -38,13 +38,6 @@ QString shareUrl() {
     return QString::fromUtf8(BuildSettings::kShareUrl);
 }
 
-QStringList toasts(const FakeUserFeedback &feedback) {
-    QStringList out;
-    for (const QString &e : feedback.events)
-        if (e.startsWith(u"info:"_s) || e.startsWith(u"success:"_s) || e.startsWith(u"error:"_s))
-            out << e;
-    return out;
-}
 } // namespace
 
 // The invitation page against canned replies: what the user reads, what the QR card's actions do.
@@ -149,7 +142,7 @@ private slots:
         // The QR code carries the share address, never the invitation code.
         QCOMPARE(share->qrCard()->qrCode()->text(), shareUrl());
         QCOMPARE(share->qrCard()->qrCode()->version(), 3);
-        QVERIFY(toasts(*m_feedback).isEmpty());
+        QVERIFY(m_feedback->toasts().isEmpty());
         (void)share->grab();
     }
 
@@ -228,7 +221,7 @@ private slots:
         ActionSheet *sheet = waitForSheet();
         QVERIFY(sheet);
         sheet->findChild<QPushButton *>(u"actionSheetItem1"_s)->click();
-        QTRY_COMPARE(toasts(*m_feedback), QStringList{u"success:链接复制成功！"_s});
+        QTRY_COMPARE(m_feedback->toasts(), QStringList{u"success:链接复制成功！"_s});
         QCOMPARE(QGuiApplication::clipboard()->text(), shareUrl());
     }
 
@@ -256,8 +249,8 @@ private slots:
         ActionSheet *sheet = waitForSheet();
         QVERIFY(sheet);
         sheet->findChild<QPushButton *>(u"actionSheetItem0"_s)->click();
-        QTRY_COMPARE(toasts(*m_feedback).size(), 1);
-        QCOMPARE(toasts(*m_feedback).first(), u"success:二维码已保存到图片文件夹："_s + expectedName);
+        QTRY_COMPARE(m_feedback->toasts().size(), 1);
+        QCOMPARE(m_feedback->toasts().first(), u"success:二维码已保存到图片文件夹："_s + expectedName);
         QVERIFY(log.anyContains(u"长按推广码>>>"_s));
         const QImage saved(pictures + u'/' + expectedName);
         QVERIFY(!saved.isNull());
@@ -278,7 +271,7 @@ private slots:
         Share *share =
             openShare(R"({"statusCode":200,"data":"ABC123"})", R"({"statusCode":200,"data":"规则"})");
         share->saveQrCode();
-        QCOMPARE(toasts(*m_feedback), QStringList{u"error:二维码保存失败"_s});
+        QCOMPARE(m_feedback->toasts(), QStringList{u"error:二维码保存失败"_s});
         QVERIFY(log.anyContains(u"长按推广码>>>"_s));
     }
 
@@ -318,7 +311,7 @@ private slots:
         QCOMPARE(share->background()->state(), NetworkImage::State::Loading);
         delete share.data();
         QTest::qWait(100);
-        QVERIFY(toasts(*m_feedback).isEmpty());
+        QVERIFY(m_feedback->toasts().isEmpty());
     }
 };
 

@@ -49,15 +49,7 @@ struct LinesFixture {
         return records;
     }
 
-    // Toasts shown, other than the loading indicator and its dismissal.
-    QStringList toasts() const {
-        QStringList shown;
-        for (const QString &e : feedback.events)
-            if (e.startsWith(QStringLiteral("info:")) || e.startsWith(QStringLiteral("success:")) ||
-                e.startsWith(QStringLiteral("error:")))
-                shown << e;
-        return shown;
-    }
+    QStringList toasts() const { return feedback.toasts(); }
 
     TestHttpServer server;
     QByteArray body = reply(QJsonArray());

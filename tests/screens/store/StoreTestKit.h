@@ -130,13 +130,7 @@ public:
         return QTest::qWaitFor([&] { return feedback.dismissCount >= service.answeredCount(); }, 5000);
     }
 
-    QStringList toasts() const {
-        QStringList list;
-        for (const QString &event : feedback.events)
-            if (event.startsWith(u"info:") || event.startsWith(u"error:") || event.startsWith(u"success:"))
-                list << event;
-        return list;
-    }
+    QStringList toasts() const { return feedback.toasts(); }
 
     FakeUserFeedback feedback;
     FakeUrlOpener opener;
