@@ -1,7 +1,7 @@
 // Decoding cost of the envelope beside a bare JSON parse of the same bytes. Goal: at most 1.3 times.
 // Run: build/dev/bench/bench_envelope [iterations]
 
-#include "api/HttpWrapper.h"
+#include "core/api/HttpWrapper.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

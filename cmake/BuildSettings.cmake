@@ -17,4 +17,4 @@ set(NORVEL_RECOVERY_PASSWORD "408915" CACHE STRING
     "Password the service sets on recovery; shared with the service and shown to the user")
 
 set(NORVEL_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
-configure_file(${CMAKE_SOURCE_DIR}/src/core/common/BuildSettings.h.in ${NORVEL_GENERATED_DIR}/BuildSettings.h @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/src/core/common/BuildSettings.h.in ${NORVEL_GENERATED_DIR}/core/common/BuildSettings.h @ONLY)

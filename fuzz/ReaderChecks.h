@@ -5,9 +5,9 @@
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
 
-#include "api/BaseResponse.h"
-#include "api/HttpWrapper.h"
-#include "store/RecordText.h"
+#include "core/api/BaseResponse.h"
+#include "core/api/HttpWrapper.h"
+#include "core/common/RecordText.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -64,7 +64,6 @@ inline void checkRecordText(const QJsonValue &value, const QString &text, const 
 // displayText(): a short text unchanged; a long one cut to its first characters plus "…", never more
 // than the bound and never between the two halves of a character outside the basic plane.
 inline void checkDisplayText(const QString &text) {
-    constexpr qsizetype kMaxDisplayChars = 300;
     const QString shown = displayText(text);
     if (text.size() <= kMaxDisplayChars) {
         fuzzCheck(shown == text, "displayText changed a short text");

@@ -2,7 +2,7 @@
 // text or number as written, anything else the empty text.
 #include "ReaderChecks.h"
 
-#include "account/TrafficRecord.h"
+#include "ui/screens/account/TrafficRecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const BaseResponse response = fuzzReply(data, size, QStringLiteral("/ssr-user/getTraffic"));

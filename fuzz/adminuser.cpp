@@ -2,7 +2,7 @@
 // dates are in display form (no "T", at most 19 characters, otherwise unchanged); anything else is none.
 #include "ReaderChecks.h"
 
-#include "admin/AdminUserReader.h"
+#include "ui/screens/admin/AdminUserReader.h"
 
 namespace {
 void checkDisplayDate(const QJsonValue &value, const QString &shown, const char *what) {

@@ -2,8 +2,8 @@
 // colours, blue and green only for the goods ids 1 and 2 as numbers.
 #include "ReaderChecks.h"
 
-#include "Style.h"
-#include "store/CouponRecord.h"
+#include "ui/kit/Style.h"
+#include "ui/screens/store/CouponRecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const BaseResponse response = fuzzReply(data, size, QStringLiteral("/ssr-coupon-user/myCouponList"));

@@ -2,7 +2,7 @@
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
 
-#include "api/HttpWrapper.h"
+#include "core/api/HttpWrapper.h"
 
 #include <QJsonDocument>
 

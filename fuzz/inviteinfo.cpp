@@ -2,7 +2,7 @@
 // anything else the empty text.
 #include "ReaderChecks.h"
 
-#include "invite/InviteInfoReader.h"
+#include "ui/screens/invite/InviteInfoReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const BaseResponse response = fuzzReply(data, size, QStringLiteral("/ssr-invite/myUrl"));

@@ -2,7 +2,7 @@
 // order, each text a JSON text unchanged or empty.
 #include "ReaderChecks.h"
 
-#include "invite/InviteRecordReader.h"
+#include "ui/screens/invite/InviteRecordReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const BaseResponse response = fuzzReply(data, size, QStringLiteral("/ssr-invite/myInvites"));

@@ -3,7 +3,7 @@
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
 
-#include "lines/LineMap.h"
+#include "core/lines/LineMap.h"
 
 #include <QJsonDocument>
 

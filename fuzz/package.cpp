@@ -2,7 +2,7 @@
 // text form the empty text, and each text can be shown within its bound.
 #include "ReaderChecks.h"
 
-#include "store/PackageRecord.h"
+#include "ui/screens/store/PackageRecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const BaseResponse response = fuzzReply(data, size, QStringLiteral("/ssr-pay-order/goodList"));

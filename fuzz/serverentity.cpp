@@ -3,7 +3,7 @@
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
 
-#include "lines/ServerEntity.h"
+#include "core/lines/ServerEntity.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

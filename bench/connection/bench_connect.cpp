@@ -5,14 +5,14 @@
 #include "connection/MyHomePageState.h"
 
 #include "FakeUserFeedback.h"
-#include "PlatformServices.h"
 #include "TestHttpServer.h"
+#include "platform/PlatformServices.h"
 
-#include "api/Api.h"
-#include "common/AppCommon.h"
-#include "common/DebugLog.h"
-#include "store/SecureStore.h"
-#include "store/StoreKeys.h"
+#include "core/api/Api.h"
+#include "core/common/AppCommon.h"
+#include "core/common/DebugLog.h"
+#include "core/store/SecureStore.h"
+#include "core/store/StoreKeys.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

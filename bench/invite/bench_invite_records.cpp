@@ -3,11 +3,11 @@
 // the whole list, no frame draws more than the visible cards plus a small margin.
 // Run: QT_QPA_PLATFORM=offscreen build/dev/bench/invite/bench_invite_records [rounds]
 
-#include "api/Api.h"
-#include "api/BaseResponse.h"
-#include "invite/InviteRecordDelegate.h"
-#include "invite/InviteRecordModel.h"
-#include "invite/ShareList.h"
+#include "core/api/Api.h"
+#include "core/api/BaseResponse.h"
+#include "ui/screens/invite/InviteRecordDelegate.h"
+#include "ui/screens/invite/InviteRecordModel.h"
+#include "ui/screens/invite/ShareList.h"
 
 #include "TestHttpServer.h"
 

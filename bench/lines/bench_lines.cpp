@@ -6,11 +6,11 @@
 // Run: QT_QPA_PLATFORM=offscreen build/dev/bench/lines/bench_lines [rounds]
 #include "TestHttpServer.h"
 
-#include "Motion.h"
-#include "api/Api.h"
-#include "lines/RecentConnection.h"
-#include "lines/ServerListPage.h"
-#include "store/SecureStore.h"
+#include "core/api/Api.h"
+#include "core/store/SecureStore.h"
+#include "ui/kit/Motion.h"
+#include "ui/screens/lines/RecentConnection.h"
+#include "ui/screens/lines/ServerListPage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

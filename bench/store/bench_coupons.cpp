@@ -5,11 +5,11 @@
 // Run: QT_QPA_PLATFORM=offscreen build/dev/bench/store/bench_coupons [rounds]
 
 #include "TestHttpServer.h"
-#include "api/Api.h"
-#include "api/HttpWrapper.h"
-#include "store/CouponCard.h"
-#include "store/CouponList.h"
-#include "store/CouponListView.h"
+#include "core/api/Api.h"
+#include "core/api/HttpWrapper.h"
+#include "ui/screens/store/CouponCard.h"
+#include "ui/screens/store/CouponList.h"
+#include "ui/screens/store/CouponListView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -107,7 +107,8 @@ int mostCardsWhileScrolling(const QByteArray &body, int *inView) {
     int most = 0;
     for (int value = 0;; value += CouponCard::kHeight / 3) {
         bar->setValue(std::min(value, bar->maximum()));
-        // What one turn of the event loop does, the deferred deletes of the cards that left the view included.
+        // What one turn of the event loop does, the deferred deletes of the cards that left the view
+        // included.
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         most = std::max(most, CouponCard::liveCount());

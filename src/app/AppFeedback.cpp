@@ -1,11 +1,11 @@
-#include "AppFeedback.h"
+#include "app/AppFeedback.h"
 
-#include "LoadingOverlay.h"
-#include "MessageDialog.h"
-#include "ModalLayer.h"
-#include "MyApp.h"
-#include "Navigator.h"
-#include "common/DebugLog.h"
+#include "app/MyApp.h"
+#include "core/common/DebugLog.h"
+#include "ui/kit/LoadingOverlay.h"
+#include "ui/kit/MessageDialog.h"
+#include "ui/kit/ModalLayer.h"
+#include "ui/kit/Navigator.h"
 
 using namespace Qt::StringLiterals;
 
@@ -55,7 +55,7 @@ void AppFeedback::confirm(QObject *screen, const QString &message, std::function
 void AppFeedback::replaceWithLogin() {
     if (!m_app || isShowingReplacedLogin())
         return;
-    QWidget *login = MyApp::buildRoute(u"/login"_s);
+    QWidget *login = Navigator::buildRoute(u"/login"_s);
     if (!login) {
         DebugLog::write(u"未注册的页面路由：/login"_s);
         return;

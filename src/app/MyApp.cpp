@@ -1,12 +1,12 @@
-#include "MyApp.h"
+#include "app/MyApp.h"
 
-#include "DragScrolling.h"
-#include "Fonts.h"
-#include "LoadingOverlay.h"
-#include "Navigator.h"
-#include "SplashScreen.h"
-#include "Style.h"
-#include "common/DebugLog.h"
+#include "core/common/DebugLog.h"
+#include "ui/kit/DragScrolling.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/LoadingOverlay.h"
+#include "ui/kit/Navigator.h"
+#include "ui/kit/SplashScreen.h"
+#include "ui/kit/Style.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -15,15 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QHash<QString, MyApp::ScreenFactory> &routes() {
-    static QHash<QString, MyApp::ScreenFactory> table;
-    return table;
-}
-MyApp::ScreenFactory &homeFactory() {
-    static MyApp::ScreenFactory factory;
-    return factory;
-}
-
 void applyTheme() {
     QPalette palette = QApplication::palette();
     const QColor yellow = QColor::fromRgba(Style::kYellowColor);
@@ -33,19 +24,6 @@ void applyTheme() {
     QApplication::setPalette(palette);
 }
 } // namespace
-
-void MyApp::registerRoute(const QString &name, ScreenFactory factory) {
-    routes().insert(name, std::move(factory));
-}
-
-void MyApp::setHomeFactory(ScreenFactory factory) {
-    homeFactory() = std::move(factory);
-}
-
-QWidget *MyApp::buildRoute(const QString &name) {
-    const auto it = routes().constFind(name);
-    return it != routes().constEnd() && *it ? (*it)() : nullptr;
-}
 
 MyApp::MyApp(QWidget *parent, int splashMs) : QWidget(parent) {
     setObjectName(u"myApp"_s);
@@ -57,7 +35,6 @@ MyApp::MyApp(QWidget *parent, int splashMs) : QWidget(parent) {
     DragScrolling::install();
 
     m_navigator = new Navigator(this);
-    m_navigator->setRouteBuilder(&MyApp::buildRoute);
     m_overlay = new LoadingOverlay(this);
 
     auto *splash = new SplashScreen(splashMs >= 0 ? splashMs : Style::kSplashDurationMs);
@@ -86,15 +63,7 @@ void MyApp::finishStart() {
 }
 
 void MyApp::showHome() {
-    QWidget *home = homeFactory() ? homeFactory()() : nullptr;
-    if (!home) {
-        DebugLog::write(u"没有首页可以显示"_s);
-        return;
-    }
-    m_navigator->replaceAll(home, Navigator::Transition::Scale);
-    // The home screen cannot be left by going back.
-    m_navigator->setBackGuard(home, [] { return false; });
-    m_navigator->setFocus();
+    m_navigator->showHome();
 }
 
 void MyApp::resizeEvent(QResizeEvent *event) {

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QHash>
 #include <QWidget>
-
-#include <functional>
 
 class LoadingOverlay;
 class Navigator;
@@ -13,13 +10,6 @@ class Navigator;
 class MyApp : public QWidget {
     Q_OBJECT
 public:
-    using ScreenFactory = std::function<QWidget *()>;
-
-    // Screens register their route name here before MyApp is built; each open builds a new screen.
-    static void registerRoute(const QString &name, ScreenFactory factory);
-    static void setHomeFactory(ScreenFactory factory);
-    static QWidget *buildRoute(const QString &name);
-
     explicit MyApp(QWidget *parent = nullptr, int splashMs = -1);
 
     Navigator *navigator() const { return m_navigator; }

@@ -1,7 +1,7 @@
-#include "SingleInstance.h"
+#include "app/SingleInstance.h"
 
-#include "PeerUser.h"
-#include "common/DebugLog.h"
+#include "core/common/DebugLog.h"
+#include "platform/PeerUser.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,19 +1,19 @@
-#include "AppFeedback.h"
-#include "AppWindow.h"
-#include "Fonts.h"
-#include "MyApp.h"
-#include "Navigator.h"
-#include "ParentConsole.h"
-#include "PlatformServices.h"
-#include "SingleInstance.h"
-#include "Style.h"
-#include "admin/AdminPage.h"
-#include "api/Api.h"
+#include "app/AppFeedback.h"
+#include "app/MyApp.h"
+#include "app/SingleInstance.h"
 #include "connection/V2rayUtil.h"
-#include "home/MyHomePage.h"
-#include "lines/ServerListPage.h"
-#include "login/LoginPage.h"
-#include "store/OrderHandOff.h"
+#include "core/api/Api.h"
+#include "platform/ParentConsole.h"
+#include "platform/PlatformServices.h"
+#include "ui/kit/AppWindow.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Navigator.h"
+#include "ui/kit/Style.h"
+#include "ui/screens/admin/AdminPage.h"
+#include "ui/screens/home/MyHomePage.h"
+#include "ui/screens/lines/ServerListPage.h"
+#include "ui/screens/login/LoginPage.h"
+#include "ui/screens/store/OrderHandOff.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -39,10 +39,10 @@ void prepareWindow(AppWindow &window) {
 }
 
 void registerScreens(PlatformServices &platform) {
-    MyApp::setHomeFactory([&platform] { return new MyHomePage(platform); });
-    MyApp::registerRoute(u"/login"_s, [&platform] { return new LoginPage(platform); });
-    MyApp::registerRoute(u"/serverList"_s, [] { return new ServerListPage; });
-    MyApp::registerRoute(u"/admin"_s, [] { return new AdminPage; });
+    Navigator::registerRoute(Navigator::kHomeRoute, [&platform] { return new MyHomePage(platform); });
+    Navigator::registerRoute(u"/login"_s, [&platform] { return new LoginPage(platform); });
+    Navigator::registerRoute(u"/serverList"_s, [] { return new ServerListPage; });
+    Navigator::registerRoute(u"/admin"_s, [] { return new AdminPage; });
 }
 
 // "--route NAME" opens a named route over the home screen once the splash is gone, for testing; the

@@ -1,4 +1,4 @@
-#include "ChildCoreProcess.h"
+#include "platform/ChildCoreProcess.h"
 
 #include <QProcess>
 

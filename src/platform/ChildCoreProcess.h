@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CoreProcess.h"
+#include "platform/CoreProcess.h"
 
 class QProcess;
 

@@ -1,6 +1,6 @@
-#include "ChildCoreProcesses.h"
+#include "platform/ChildCoreProcesses.h"
 
-#include "ChildCoreProcess.h"
+#include "platform/ChildCoreProcess.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

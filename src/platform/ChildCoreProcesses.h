@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CoreProcesses.h"
+#include "platform/CoreProcesses.h"
 
 // Starts the core as a child process and ends cores by name, with the system's command or in-process.
 // The operating system only decides the paths and how cores are ended.

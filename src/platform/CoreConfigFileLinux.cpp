@@ -1,4 +1,4 @@
-#include "CoreConfigFileLinux.h"
+#include "platform/CoreConfigFileLinux.h"
 
 #include <QDir>
 #include <QFile>

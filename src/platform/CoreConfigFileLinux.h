@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CoreConfigFile.h"
+#include "platform/CoreConfigFile.h"
 
 // The configuration in a directory of the user's runtime area that only the user can enter. The
 // directory is refused when it is a link or belongs to someone else, and a link planted at the file's

@@ -1,6 +1,6 @@
-#include "CoreConfigFileWindows.h"
+#include "platform/CoreConfigFileWindows.h"
 
-#include "win32/Win32Files.h"
+#include "platform/win32/Win32Files.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CoreConfigFile.h"
+#include "platform/CoreConfigFile.h"
 
 // The configuration in the user's temporary directory, which Windows already keeps per user. A link
 // planted at the file's name is removed, never written through.

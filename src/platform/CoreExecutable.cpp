@@ -1,4 +1,4 @@
-#include "CoreExecutable.h"
+#include "platform/CoreExecutable.h"
 
 #include <QCoreApplication>
 #include <QDir>

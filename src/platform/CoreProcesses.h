@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommandRunner.h"
-#include "PlatformResult.h"
+#include "platform/CommandRunner.h"
+#include "platform/PlatformResult.h"
 
 #include <QString>
 

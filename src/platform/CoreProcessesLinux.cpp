@@ -1,6 +1,6 @@
-#include "ChildCoreProcesses.h"
-#include "CoreExecutable.h"
-#include "ProcessKillLinux.h"
+#include "platform/ChildCoreProcesses.h"
+#include "platform/CoreExecutable.h"
+#include "platform/ProcessKillLinux.h"
 
 // xray-core/xray under the working directory, else beside the client; every process named exactly "xray"
 // of this user ends.

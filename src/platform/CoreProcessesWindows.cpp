@@ -1,7 +1,7 @@
-#include "ChildCoreProcesses.h"
-#include "CoreExecutable.h"
+#include "platform/ChildCoreProcesses.h"
+#include "platform/CoreExecutable.h"
 
-#include "win32/Win32Processes.h"
+#include "platform/win32/Win32Processes.h"
 
 namespace {
 const QString kCoreProgram = QStringLiteral("xray.exe");

@@ -1,6 +1,6 @@
-#include "DesktopUrlOpener.h"
+#include "platform/DesktopUrlOpener.h"
 
-#include "common/DebugLog.h"
+#include "core/common/DebugLog.h"
 
 #include <QDesktopServices>
 

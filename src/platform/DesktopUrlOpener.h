@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UrlOpener.h"
+#include "platform/UrlOpener.h"
 
 // The default browser through the desktop's URL handler.
 class DesktopUrlOpener : public UrlOpener {

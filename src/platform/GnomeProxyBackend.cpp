@@ -1,4 +1,4 @@
-#include "GnomeProxyBackend.h"
+#include "platform/GnomeProxyBackend.h"
 
 #include <QJsonArray>
 

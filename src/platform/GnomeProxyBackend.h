@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GnomeProxySettings.h"
-#include "ProxyBackend.h"
+#include "platform/GnomeProxySettings.h"
+#include "platform/ProxyBackend.h"
 
 // GNOME's proxy setting as a backend of the restoring system proxy. It answers before its calls return.
 class GnomeProxyBackend : public ProxyBackend {

@@ -1,7 +1,7 @@
 // GIO first: its headers use names that Qt defines as macros.
 #include <gio/gio.h>
 
-#include "GnomeProxySettings.h"
+#include "platform/GnomeProxySettings.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "KdeProxyBackend.h"
+#include "platform/KdeProxyBackend.h"
 
 #include <QPointer>
 #include <QProcess>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommandRunner.h"
-#include "ProxyBackend.h"
+#include "platform/CommandRunner.h"
+#include "platform/ProxyBackend.h"
 
 // KDE's proxy setting in kioslaverc, read with kreadconfig and written with kwriteconfig (5 or 6), followed
 // by the signal that makes running programs read it again. A saved setting holds each key it writes as

@@ -1,3 +1,3 @@
-#include "ParentConsole.h"
+#include "platform/ParentConsole.h"
 
 void ParentConsole::attach() {}

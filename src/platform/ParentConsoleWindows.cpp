@@ -1,6 +1,6 @@
-#include "ParentConsole.h"
+#include "platform/ParentConsole.h"
 
-#include "win32/Win32Console.h"
+#include "platform/win32/Win32Console.h"
 
 void ParentConsole::attach() {
     Win32Console::attachParentConsole();

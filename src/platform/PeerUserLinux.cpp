@@ -1,4 +1,4 @@
-#include "PeerUser.h"
+#include "platform/PeerUser.h"
 
 #include <sys/socket.h>
 #include <sys/types.h>

@@ -1,4 +1,4 @@
-#include "PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 std::unique_ptr<PlatformServices> PlatformServices::createDefault() {
     auto services = std::make_unique<PlatformServices>();

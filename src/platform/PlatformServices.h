@@ -1,12 +1,12 @@
 #pragma once
 
-#include "CoreConfigFile.h"
-#include "CoreProcesses.h"
-#include "DeviceId.h"
-#include "HostChannel.h"
-#include "StartupRepair.h"
-#include "SystemProxy.h"
-#include "UrlOpener.h"
+#include "platform/CoreConfigFile.h"
+#include "platform/CoreProcesses.h"
+#include "platform/DeviceId.h"
+#include "platform/HostChannel.h"
+#include "platform/StartupRepair.h"
+#include "platform/SystemProxy.h"
+#include "platform/UrlOpener.h"
 
 #include <memory>
 

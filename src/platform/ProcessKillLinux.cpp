@@ -1,4 +1,4 @@
-#include "ProcessKillLinux.h"
+#include "platform/ProcessKillLinux.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandResult.h"
+#include "platform/CommandResult.h"
 
 #include <QByteArray>
 

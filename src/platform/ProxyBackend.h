@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PlatformResult.h"
-#include "SystemProxy.h"
+#include "platform/PlatformResult.h"
+#include "platform/SystemProxy.h"
 
 #include <QJsonObject>
 #include <QString>

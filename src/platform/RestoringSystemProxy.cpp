@@ -1,6 +1,6 @@
-#include "RestoringSystemProxy.h"
+#include "platform/RestoringSystemProxy.h"
 
-#include "common/DebugLog.h"
+#include "core/common/DebugLog.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ProxyBackend.h"
-#include "SavedProxySetting.h"
-#include "SystemProxy.h"
+#include "platform/ProxyBackend.h"
+#include "platform/SavedProxySetting.h"
+#include "platform/SystemProxy.h"
 
 #include <QObject>
 

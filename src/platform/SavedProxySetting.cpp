@@ -1,6 +1,6 @@
-#include "SavedProxySetting.h"
+#include "platform/SavedProxySetting.h"
 
-#include "common/DebugLog.h"
+#include "core/common/DebugLog.h"
 
 #include <QDir>
 #include <QFile>

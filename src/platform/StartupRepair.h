@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlatformResult.h"
+#include "platform/PlatformResult.h"
 
 #include <QString>
 

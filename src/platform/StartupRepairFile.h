@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StartupRepair.h"
+#include "platform/StartupRepair.h"
 
 // A logon script kept as one file; the operating system decides the folder, the name and the content.
 class StartupRepairFile : public StartupRepair {

@@ -1,4 +1,4 @@
-#include "StartupRepairFile.h"
+#include "platform/StartupRepairFile.h"
 
 #include <QStandardPaths>
 

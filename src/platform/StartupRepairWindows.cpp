@@ -1,6 +1,6 @@
-#include "StartupRepairFile.h"
+#include "platform/StartupRepairFile.h"
 
-#include "win32/RepairScript.h"
+#include "platform/win32/RepairScript.h"
 
 // A batch file in the Startup folder that switches the Internet Settings proxy off at every logon.
 std::unique_ptr<StartupRepair> StartupRepair::create() {

@@ -1,4 +1,4 @@
-#include "SystemDeviceId.h"
+#include "platform/SystemDeviceId.h"
 
 #include <QSysInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceId.h"
+#include "platform/DeviceId.h"
 
 // The machine identifier the operating system keeps (machine-id on Linux, MachineGuid on Windows).
 class SystemDeviceId : public DeviceId {

@@ -1,8 +1,8 @@
-#include "SystemProxyLinux.h"
+#include "platform/SystemProxyLinux.h"
 
-#include "GnomeProxyBackend.h"
-#include "GnomeProxySettings.h"
-#include "KdeProxyBackend.h"
+#include "platform/GnomeProxyBackend.h"
+#include "platform/GnomeProxySettings.h"
+#include "platform/KdeProxyBackend.h"
 
 #include <QStandardPaths>
 

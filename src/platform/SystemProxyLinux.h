@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RestoringSystemProxy.h"
+#include "platform/RestoringSystemProxy.h"
 
 // The desktop proxy setting on Linux: GNOME (and desktops that share its settings) through GSettings,
 // KDE through kioslaverc. Which one is chosen by XDG_CURRENT_DESKTOP; when the desktop is unknown every

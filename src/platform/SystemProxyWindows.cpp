@@ -1,9 +1,9 @@
-#include "SystemProxyWindows.h"
+#include "platform/SystemProxyWindows.h"
 
-#include "WinInetProxyBackend.h"
-#include "WinInetSettingJson.h"
-#include "common/DebugLog.h"
-#include "win32/WinInetProxy.h"
+#include "core/common/DebugLog.h"
+#include "platform/WinInetProxyBackend.h"
+#include "platform/WinInetSettingJson.h"
+#include "platform/win32/WinInetProxy.h"
 
 #include <QMetaObject>
 #include <QObject>

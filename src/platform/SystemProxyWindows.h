@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RestoringSystemProxy.h"
+#include "platform/RestoringSystemProxy.h"
 
 // The per-user Internet Settings proxy on Windows.
 class SystemProxyWindows : public RestoringSystemProxy {

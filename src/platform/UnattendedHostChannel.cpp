@@ -1,6 +1,6 @@
-#include "UnattendedHostChannel.h"
+#include "platform/UnattendedHostChannel.h"
 
-#include "common/DebugLog.h"
+#include "core/common/DebugLog.h"
 
 #include <QMetaObject>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HostChannel.h"
+#include "platform/HostChannel.h"
 
 // This build has no host program on the other end: each message is logged and dropped.
 class UnattendedHostChannel : public HostChannel {

@@ -1,6 +1,6 @@
-#include "UrlOpener.h"
+#include "platform/UrlOpener.h"
 
-#include "common/DebugLog.h"
+#include "core/common/DebugLog.h"
 
 bool UrlOpener::isAllowed(const QUrl &url) {
     const QString scheme = url.scheme().toLower();

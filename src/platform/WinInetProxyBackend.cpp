@@ -1,8 +1,8 @@
-#include "WinInetProxyBackend.h"
+#include "platform/WinInetProxyBackend.h"
 
-#include "WinInetSettingJson.h"
-#include "common/DebugLog.h"
-#include "win32/WinInetProxy.h"
+#include "core/common/DebugLog.h"
+#include "platform/WinInetSettingJson.h"
+#include "platform/win32/WinInetProxy.h"
 
 namespace {
 // Addresses on this machine, and plain host names ("<local>"), never go through the proxy.

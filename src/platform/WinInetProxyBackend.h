@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProxyBackend.h"
+#include "platform/ProxyBackend.h"
 
 // The per-user Internet Settings proxy of the LAN and every dial-up/VPN entry, through win32/WinInetProxy.
 // The WinINet calls return at once, and so does every answer.

@@ -1,4 +1,4 @@
-#include "WinInetSettingJson.h"
+#include "platform/WinInetSettingJson.h"
 
 #include <QJsonArray>
 #include <QUrl>

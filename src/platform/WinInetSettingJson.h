@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SystemProxy.h"
-#include "win32/WinInetProxy.h"
+#include "platform/SystemProxy.h"
+#include "platform/win32/WinInetProxy.h"
 
 #include <QJsonObject>
 

@@ -3,13 +3,13 @@
 #include "FakeUserFeedback.h"
 #include "HttpCallsSettled.h"
 #include "LogCapture.h"
-#include "PlatformServices.h"
 #include "TestHttpServer.h"
+#include "platform/PlatformServices.h"
 
-#include "api/Api.h"
-#include "common/AppCommon.h"
-#include "store/SecureStore.h"
-#include "store/StoreKeys.h"
+#include "core/api/Api.h"
+#include "core/common/AppCommon.h"
+#include "core/store/SecureStore.h"
+#include "core/store/StoreKeys.h"
 
 #include <QProcess>
 #include <QTcpSocket>

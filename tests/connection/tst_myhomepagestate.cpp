@@ -1,21 +1,21 @@
 #include "connection/MyHomePageState.h"
 #include "connection/V2rayUtil.h"
 
-#include "CoreConfigFileLinux.h"
-#include "FakeCoreProcesses.h"
-#include "FakeHostChannel.h"
-#include "FakeSystemProxy.h"
 #include "FakeUserFeedback.h"
 #include "HttpCallsSettled.h"
 #include "LogCapture.h"
-#include "PlatformServices.h"
 #include "TestHttpServer.h"
+#include "platform/CoreConfigFileLinux.h"
+#include "platform/PlatformServices.h"
+#include "platform/fake/FakeCoreProcesses.h"
+#include "platform/fake/FakeHostChannel.h"
+#include "platform/fake/FakeSystemProxy.h"
 
-#include "api/Api.h"
-#include "api/BaseResponse.h"
-#include "common/AppCommon.h"
-#include "store/SecureStore.h"
-#include "store/StoreKeys.h"
+#include "core/api/Api.h"
+#include "core/api/BaseResponse.h"
+#include "core/common/AppCommon.h"
+#include "core/store/SecureStore.h"
+#include "core/store/StoreKeys.h"
 
 #include <QTcpServer>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "api/Api.h"
-#include "api/HttpUtils.h"
-#include "store/SecureStore.h"
+#include "core/api/Api.h"
+#include "core/api/HttpUtils.h"
+#include "core/store/SecureStore.h"
 
 #include "LogCapture.h"
 #include "TestHttpServer.h"

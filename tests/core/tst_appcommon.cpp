@@ -1,6 +1,6 @@
-#include "common/AppCommon.h"
-#include "store/SecureStore.h"
-#include "store/StoreKeys.h"
+#include "core/common/AppCommon.h"
+#include "core/store/SecureStore.h"
+#include "core/store/StoreKeys.h"
 
 #include "FakeUserFeedback.h"
 #include "LogCapture.h"

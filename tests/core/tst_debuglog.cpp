@@ -1,4 +1,4 @@
-#include "common/DebugLog.h"
+#include "core/common/DebugLog.h"
 
 #include <QtTest>
 

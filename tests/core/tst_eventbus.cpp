@@ -1,4 +1,4 @@
-#include "common/EventBus.h"
+#include "core/common/EventBus.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
-#include "api/Api.h"
-#include "api/HttpUtils.h"
-#include "store/SecureStore.h"
-#include "store/StoreKeys.h"
+#include "core/api/Api.h"
+#include "core/api/HttpUtils.h"
+#include "core/store/SecureStore.h"
+#include "core/store/StoreKeys.h"
 
 #include "FakeUserFeedback.h"
 #include "HttpCallsSettled.h"

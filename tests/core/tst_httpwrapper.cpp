@@ -1,4 +1,4 @@
-#include "api/HttpWrapper.h"
+#include "core/api/HttpWrapper.h"
 
 #include "LogCapture.h"
 

@@ -1,11 +1,11 @@
-#include "common/AppCommon.h"
-#include "common/EventBus.h"
-#include "common/GlobalConfig.h"
-#include "lines/LineSelectEvent.h"
-#include "lines/LineSelection.h"
-#include "store/MemoryStoreBackend.h"
-#include "store/SecureStore.h"
-#include "store/StoreKeys.h"
+#include "core/common/AppCommon.h"
+#include "core/common/EventBus.h"
+#include "core/common/GlobalConfig.h"
+#include "core/lines/LineSelectEvent.h"
+#include "core/lines/LineSelection.h"
+#include "core/store/MemoryStoreBackend.h"
+#include "core/store/SecureStore.h"
+#include "core/store/StoreKeys.h"
 
 #include <QtTest>
 

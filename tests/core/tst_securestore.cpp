@@ -1,6 +1,6 @@
-#include "store/KeychainStoreBackend.h"
-#include "store/MemoryStoreBackend.h"
-#include "store/SecureStore.h"
+#include "core/store/KeychainStoreBackend.h"
+#include "core/store/MemoryStoreBackend.h"
+#include "core/store/SecureStore.h"
 
 #include "LogCapture.h"
 

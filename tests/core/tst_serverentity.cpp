@@ -1,5 +1,5 @@
-#include "lines/LineMap.h"
-#include "lines/ServerEntity.h"
+#include "core/lines/LineMap.h"
+#include "core/lines/ServerEntity.h"
 
 #include <QJsonDocument>
 #include <QtTest>

@@ -1,7 +1,7 @@
-#include "BuildSettings.h"
 #include "DemoDatabase.h"
 #include "DemoHttp.h"
 #include "DemoService.h"
+#include "core/common/BuildSettings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,27 +1,27 @@
-#include "AppFeedback.h"
-#include "AppWindow.h"
 #include "DemoDatabase.h"
 #include "DemoService.h"
-#include "MessageDialog.h"
-#include "Motion.h"
-#include "MyApp.h"
-#include "Navigator.h"
-#include "PlatformServices.h"
-#include "SideMenu.h"
 #include "TestHttpServer.h"
-#include "api/Api.h"
-#include "api/HttpUtils.h"
-#include "common/AppCommon.h"
+#include "app/AppFeedback.h"
+#include "app/MyApp.h"
 #include "connection/MyHomePageState.h"
 #include "connection/V2rayUtil.h"
-#include "home/HomeMenu.h"
-#include "home/MyHomePage.h"
-#include "home/ProxyRepair.h"
-#include "home/SelectLocation.h"
-#include "lines/LineSelection.h"
-#include "lines/ServerListPage.h"
-#include "login/LoginPage.h"
-#include "store/StoreKeys.h"
+#include "core/api/Api.h"
+#include "core/api/HttpUtils.h"
+#include "core/common/AppCommon.h"
+#include "core/lines/LineSelection.h"
+#include "core/store/StoreKeys.h"
+#include "platform/PlatformServices.h"
+#include "ui/kit/AppWindow.h"
+#include "ui/kit/MessageDialog.h"
+#include "ui/kit/Motion.h"
+#include "ui/kit/Navigator.h"
+#include "ui/kit/SideMenu.h"
+#include "ui/screens/home/HomeMenu.h"
+#include "ui/screens/home/MyHomePage.h"
+#include "ui/screens/home/ProxyRepair.h"
+#include "ui/screens/home/SelectLocation.h"
+#include "ui/screens/lines/ServerListPage.h"
+#include "ui/screens/login/LoginPage.h"
 
 #include <QAccessible>
 #include <QJsonObject>
@@ -138,9 +138,9 @@ private slots:
 
         m_platform = PlatformServices::createDefault();
         V2rayUtil::install(m_platform->hostChannel.get());
-        MyApp::setHomeFactory([this] { return new MyHomePage(*m_platform); });
-        MyApp::registerRoute(u"/login"_s, [this] { return new LoginPage(*m_platform); });
-        MyApp::registerRoute(u"/serverList"_s, [] { return new ServerListPage; });
+        Navigator::registerRoute(Navigator::kHomeRoute, [this] { return new MyHomePage(*m_platform); });
+        Navigator::registerRoute(u"/login"_s, [this] { return new LoginPage(*m_platform); });
+        Navigator::registerRoute(u"/serverList"_s, [] { return new ServerListPage; });
     }
 
     void cleanupTestCase() {

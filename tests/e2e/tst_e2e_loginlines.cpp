@@ -1,23 +1,23 @@
-#include "AppFeedback.h"
-#include "AppWindow.h"
 #include "DemoDatabase.h"
 #include "DemoService.h"
-#include "LoadingOverlay.h"
-#include "Motion.h"
-#include "MyApp.h"
-#include "Navigator.h"
-#include "PlatformServices.h"
-#include "api/Api.h"
-#include "fake/FakeDeviceId.h"
-#include "lines/RecentCard.h"
-#include "lines/RecentConnection.h"
-#include "lines/ServerListPage.h"
-#include "lines/ServerListRow.h"
-#include "lines/WindowedList.h"
-#include "login/LoginPage.h"
-#include "store/KeychainStoreBackend.h"
-#include "store/SecureStore.h"
-#include "store/StoreKeys.h"
+#include "app/AppFeedback.h"
+#include "app/MyApp.h"
+#include "core/api/Api.h"
+#include "core/store/KeychainStoreBackend.h"
+#include "core/store/SecureStore.h"
+#include "core/store/StoreKeys.h"
+#include "platform/PlatformServices.h"
+#include "platform/fake/FakeDeviceId.h"
+#include "ui/kit/AppWindow.h"
+#include "ui/kit/LoadingOverlay.h"
+#include "ui/kit/Motion.h"
+#include "ui/kit/Navigator.h"
+#include "ui/kit/WindowedList.h"
+#include "ui/screens/lines/RecentCard.h"
+#include "ui/screens/lines/RecentConnection.h"
+#include "ui/screens/lines/ServerListPage.h"
+#include "ui/screens/lines/ServerListRow.h"
+#include "ui/screens/login/LoginPage.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,7 +72,7 @@ private slots:
             QSKIP("run inside scripts/with-test-session, which provides a private keychain");
         Motion::setTimeScale(0.05);
         platform.deviceId = std::make_unique<FakeDeviceId>();
-        MyApp::setHomeFactory([this] {
+        Navigator::registerRoute(Navigator::kHomeRoute, [this] {
             // The home screen's column as far as this journey needs it: the recommended lines panel.
             auto *home = new QWidget;
             auto *column = new QVBoxLayout(home);
@@ -81,8 +81,8 @@ private slots:
             column->addStretch(1);
             return home;
         });
-        MyApp::registerRoute(u"/login"_s, [this] { return new LoginPage(platform); });
-        MyApp::registerRoute(u"/serverList"_s, [] { return new ServerListPage; });
+        Navigator::registerRoute(u"/login"_s, [this] { return new LoginPage(platform); });
+        Navigator::registerRoute(u"/serverList"_s, [] { return new ServerListPage; });
     }
 
     void init() {

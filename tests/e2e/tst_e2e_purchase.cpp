@@ -3,15 +3,15 @@
 // see the new expiry (or the cleared traffic).
 #include "../demo/DemoHttp.h"
 #include "../screens/store/StoreTestKit.h"
-#include "BottomSheet.h"
-#include "MessageDialog.h"
-#include "account/UserTime.h"
-#include "api/HttpUtils.h"
-#include "common/AppCommon.h"
-#include "store/PackageCard.h"
-#include "store/RecordText.h"
-#include "store/StoreKeys.h"
-#include "store/VPNPackagePage.h"
+#include "core/api/HttpUtils.h"
+#include "core/common/AppCommon.h"
+#include "core/common/RecordText.h"
+#include "core/store/StoreKeys.h"
+#include "ui/kit/BottomSheet.h"
+#include "ui/kit/MessageDialog.h"
+#include "ui/screens/account/UserTime.h"
+#include "ui/screens/store/PackageCard.h"
+#include "ui/screens/store/VPNPackagePage.h"
 
 #include <QProcess>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "CoreConfigFileLinux.h"
+#include "platform/CoreConfigFileLinux.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,7 +1,7 @@
-#include "ChildCoreProcesses.h"
-#include "CoreExecutable.h"
-#include "CoreProcess.h"
-#include "ProcessKillLinux.h"
+#include "platform/ChildCoreProcesses.h"
+#include "platform/CoreExecutable.h"
+#include "platform/CoreProcess.h"
+#include "platform/ProcessKillLinux.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,8 +1,8 @@
-#include "FakeUrlOpener.h"
-#include "PlatformServices.h"
-#include "StartupRepairFile.h"
+#include "platform/PlatformServices.h"
+#include "platform/StartupRepairFile.h"
+#include "platform/fake/FakeUrlOpener.h"
 
-#include "common/DebugLog.h"
+#include "core/common/DebugLog.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

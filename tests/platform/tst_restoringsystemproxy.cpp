@@ -1,9 +1,9 @@
-#include "FakeProxyBackend.h"
-#include "RestoringSystemProxy.h"
-#include "SavedProxySetting.h"
-#include "WinInetSettingJson.h"
+#include "platform/RestoringSystemProxy.h"
+#include "platform/SavedProxySetting.h"
+#include "platform/WinInetSettingJson.h"
+#include "platform/fake/FakeProxyBackend.h"
 
-#include "common/DebugLog.h"
+#include "core/common/DebugLog.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "GnomeProxyBackend.h"
-#include "GnomeProxySettings.h"
-#include "SystemProxyLinux.h"
+#include "platform/GnomeProxyBackend.h"
+#include "platform/GnomeProxySettings.h"
+#include "platform/SystemProxyLinux.h"
 
 #include <QProcess>
 #include <QSignalSpy>

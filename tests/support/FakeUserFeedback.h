@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/UserFeedback.h"
+#include "core/common/UserFeedback.h"
 
 #include <QObject>
 #include <QStringList>

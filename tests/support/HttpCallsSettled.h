@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/HttpUtils.h"
+#include "core/api/HttpUtils.h"
 
 #include <QtTest>
 

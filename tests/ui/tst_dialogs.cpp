@@ -1,7 +1,7 @@
-#include "ActionSheet.h"
-#include "BottomSheet.h"
-#include "MessageDialog.h"
-#include "Motion.h"
+#include "ui/kit/ActionSheet.h"
+#include "ui/kit/BottomSheet.h"
+#include "ui/kit/MessageDialog.h"
+#include "ui/kit/Motion.h"
 
 #include <QAccessible>
 #include <QLabel>

@@ -1,12 +1,12 @@
-#include "AppFeedback.h"
-#include "BottomSheet.h"
-#include "LoadingOverlay.h"
-#include "MessageDialog.h"
-#include "Motion.h"
-#include "MyApp.h"
-#include "Navigator.h"
-#include "api/BaseResponse.h"
-#include "common/AppCommon.h"
+#include "app/AppFeedback.h"
+#include "app/MyApp.h"
+#include "core/api/BaseResponse.h"
+#include "core/common/AppCommon.h"
+#include "ui/kit/BottomSheet.h"
+#include "ui/kit/LoadingOverlay.h"
+#include "ui/kit/MessageDialog.h"
+#include "ui/kit/Motion.h"
+#include "ui/kit/Navigator.h"
 
 #include <QFrame>
 #include <QPushButton>
@@ -27,8 +27,8 @@ private:
 private slots:
     void initTestCase() {
         Motion::setTimeScale(0);
-        MyApp::setHomeFactory([] { return new QWidget; });
-        MyApp::registerRoute(u"/login"_s, [this] {
+        Navigator::registerRoute(Navigator::kHomeRoute, [] { return new QWidget; });
+        Navigator::registerRoute(u"/login"_s, [this] {
             ++loginsBuilt;
             auto *w = new QWidget;
             w->setObjectName(u"login"_s);

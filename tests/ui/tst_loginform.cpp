@@ -1,6 +1,6 @@
-#include "LoginForm.h"
-#include "Motion.h"
-#include "login/LoginValidators.h"
+#include "ui/kit/LoginForm.h"
+#include "ui/kit/Motion.h"
+#include "ui/screens/login/LoginValidators.h"
 
 #include <QInputMethodEvent>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "AppWindow.h"
-#include "Motion.h"
-#include "MyApp.h"
-#include "Navigator.h"
-#include "SplashScreen.h"
-#include "common/DebugLog.h"
+#include "app/MyApp.h"
+#include "core/common/DebugLog.h"
+#include "ui/kit/AppWindow.h"
+#include "ui/kit/Motion.h"
+#include "ui/kit/Navigator.h"
+#include "ui/kit/SplashScreen.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -16,12 +16,12 @@ class TstNavigator : public QObject {
 private slots:
     void initTestCase() {
         Motion::setTimeScale(0);
-        MyApp::registerRoute(u"/serverList"_s, [] {
+        Navigator::registerRoute(u"/serverList"_s, [] {
             auto *w = new QWidget;
             w->setObjectName(u"serverList"_s);
             return w;
         });
-        MyApp::setHomeFactory([] {
+        Navigator::registerRoute(Navigator::kHomeRoute, [] {
             auto *w = new QWidget;
             w->setObjectName(u"home"_s);
             return w;
@@ -72,7 +72,6 @@ private slots:
 
     void eachOpenBuildsAFreshScreen() {
         Navigator nav;
-        nav.setRouteBuilder(&MyApp::buildRoute);
         nav.push(new QWidget);
         QVERIFY(nav.pushNamed(u"/serverList"_s));
         QPointer<QWidget> first = nav.top();
@@ -87,7 +86,6 @@ private slots:
         QStringList lines;
         DebugLog::setObserver([&lines](const QString &line) { lines << line; });
         Navigator nav;
-        nav.setRouteBuilder(&MyApp::buildRoute);
         auto *only = new QWidget;
         nav.push(only);
         QVERIFY(!nav.pushNamed(u"/nowhere"_s));

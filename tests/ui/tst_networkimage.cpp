@@ -1,4 +1,4 @@
-#include "NetworkImage.h"
+#include "ui/kit/NetworkImage.h"
 
 #include "LogCapture.h"
 #include "TestHttpServer.h"

@@ -1,4 +1,4 @@
-#include "QrCodeView.h"
+#include "ui/kit/QrCodeView.h"
 
 #include <QtTest>
 

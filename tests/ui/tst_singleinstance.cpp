@@ -1,7 +1,7 @@
-#include "SingleInstance.h"
+#include "app/SingleInstance.h"
 
 #include "LogCapture.h"
-#include "PeerUser.h"
+#include "platform/PeerUser.h"
 
 #include <QDir>
 #include <QFileInfo>

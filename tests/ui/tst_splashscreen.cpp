@@ -1,7 +1,7 @@
-#include "AppWindow.h"
-#include "Motion.h"
-#include "MyApp.h"
-#include "Style.h"
+#include "app/MyApp.h"
+#include "ui/kit/AppWindow.h"
+#include "ui/kit/Motion.h"
+#include "ui/kit/Style.h"
 
 #include <QLabel>
 #include <QSignalSpy>

@@ -3,8 +3,8 @@
 // link planted where the configuration is written.
 
 #include "Win32Test.h"
-#include "win32/Win32Files.h"
-#include "win32/Win32Processes.h"
+#include "platform/win32/Win32Files.h"
+#include "platform/win32/Win32Processes.h"
 
 #include <string>
 #include <vector>

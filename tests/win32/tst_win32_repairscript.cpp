@@ -2,8 +2,8 @@
 // folder under a user name with a space and Chinese characters: it must switch the system proxy off.
 
 #include "Win32Test.h"
-#include "win32/RepairScript.h"
-#include "win32/Win32Processes.h"
+#include "platform/win32/RepairScript.h"
+#include "platform/win32/Win32Processes.h"
 
 #include <string>
 

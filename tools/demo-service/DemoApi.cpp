@@ -1,8 +1,8 @@
 #include "DemoApi.h"
 
-#include "BuildSettings.h"
 #include "DemoDatabase.h"
 #include "PasswordHasher.h"
+#include "core/common/BuildSettings.h"
 
 #include <QHash>
 #include <QJsonArray>

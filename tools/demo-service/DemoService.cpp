@@ -1,7 +1,7 @@
 #include "DemoService.h"
 
-#include "BuildSettings.h"
 #include "DemoPages.h"
+#include "core/common/BuildSettings.h"
 
 #include <QDir>
 #include <QFile>

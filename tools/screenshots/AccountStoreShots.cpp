@@ -1,15 +1,15 @@
 // The account panel, the package sheet and the coupon list, rendered against a local server with canned
 // replies.
-#include "AppWindow.h"
-#include "MyApp.h"
-#include "Navigator.h"
 #include "Shots.h"
-#include "Style.h"
 #include "TestHttpServer.h"
-#include "account/UserTime.h"
-#include "api/Api.h"
-#include "store/CouponList.h"
-#include "store/VPNPackagePage.h"
+#include "app/MyApp.h"
+#include "core/api/Api.h"
+#include "ui/kit/AppWindow.h"
+#include "ui/kit/Navigator.h"
+#include "ui/kit/Style.h"
+#include "ui/screens/account/UserTime.h"
+#include "ui/screens/store/CouponList.h"
+#include "ui/screens/store/VPNPackagePage.h"
 
 #include <QHash>
 #include <QJsonArray>

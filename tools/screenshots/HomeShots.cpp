@@ -1,8 +1,8 @@
 #include "Shots.h"
 
 #include "HomeFixture.h"
-#include "SideMenu.h"
-#include "Style.h"
+#include "ui/kit/SideMenu.h"
+#include "ui/kit/Style.h"
 
 #include <QJsonArray>
 

@@ -1,12 +1,12 @@
 #include "Shots.h"
 
-#include "AppWindow.h"
-#include "NetworkImage.h"
-#include "admin/AdminPage.h"
-#include "api/Api.h"
-#include "invite/Share.h"
-#include "invite/ShareList.h"
-#include "invite/ShareQrCard.h"
+#include "core/api/Api.h"
+#include "ui/kit/AppWindow.h"
+#include "ui/kit/NetworkImage.h"
+#include "ui/screens/admin/AdminPage.h"
+#include "ui/screens/invite/Share.h"
+#include "ui/screens/invite/ShareList.h"
+#include "ui/screens/invite/ShareQrCard.h"
 
 #include "../../tests/support/TestHttpServer.h"
 

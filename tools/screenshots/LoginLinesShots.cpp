@@ -2,23 +2,23 @@
 // replies of a local server.
 #include "../../tests/support/TestHttpServer.h"
 
-#include "AppFeedback.h"
-#include "AppWindow.h"
-#include "LoadingOverlay.h"
-#include "Motion.h"
-#include "MyApp.h"
-#include "Navigator.h"
-#include "PlatformServices.h"
 #include "Shots.h"
-#include "Style.h"
-#include "api/Api.h"
-#include "common/AppCommon.h"
-#include "fake/FakeDeviceId.h"
-#include "lines/RecentConnection.h"
-#include "lines/ServerListPage.h"
-#include "login/LoginPage.h"
-#include "store/SecureStore.h"
-#include "store/StoreKeys.h"
+#include "app/AppFeedback.h"
+#include "app/MyApp.h"
+#include "core/api/Api.h"
+#include "core/common/AppCommon.h"
+#include "core/store/SecureStore.h"
+#include "core/store/StoreKeys.h"
+#include "platform/PlatformServices.h"
+#include "platform/fake/FakeDeviceId.h"
+#include "ui/kit/AppWindow.h"
+#include "ui/kit/LoadingOverlay.h"
+#include "ui/kit/Motion.h"
+#include "ui/kit/Navigator.h"
+#include "ui/kit/Style.h"
+#include "ui/screens/lines/RecentConnection.h"
+#include "ui/screens/lines/ServerListPage.h"
+#include "ui/screens/login/LoginPage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -101,7 +101,7 @@ void loginAndLines() {
     PlatformServices platform;
     platform.deviceId = std::make_unique<FakeDeviceId>();
     // A login that succeeds opens the home screen: not the one of the home shots, whose platform is gone.
-    MyApp::setHomeFactory([] { return new QWidget; });
+    Navigator::registerRoute(Navigator::kHomeRoute, [] { return new QWidget; });
 
     AppWindow *window = newWindow();
     auto *root = new MyApp(window, 60 * 1000);

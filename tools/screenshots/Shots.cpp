@@ -1,9 +1,9 @@
 #include "Shots.h"
 
-#include "AppWindow.h"
-#include "LoadingOverlay.h"
-#include "ModalLayer.h"
-#include "Style.h"
+#include "ui/kit/AppWindow.h"
+#include "ui/kit/LoadingOverlay.h"
+#include "ui/kit/ModalLayer.h"
+#include "ui/kit/Style.h"
 
 #include <QCoreApplication>
 #include <QDir>

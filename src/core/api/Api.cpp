@@ -1,8 +1,8 @@
-#include "Api.h"
+#include "core/api/Api.h"
 
-#include "BuildSettings.h"
-#include "api/HttpUtils.h"
-#include "common/DebugLog.h"
+#include "core/api/HttpUtils.h"
+#include "core/common/BuildSettings.h"
+#include "core/common/DebugLog.h"
 
 #include <QCoreApplication>
 

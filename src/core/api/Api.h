@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/ApiModal.h"
+#include "core/api/ApiModal.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ApiPath.h"
+#include "core/api/ApiPath.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
-#include "AuthInterceptor.h"
+#include "core/api/AuthInterceptor.h"
 
-#include "BuildSettings.h"
+#include "core/common/BuildSettings.h"
 
 #include <algorithm>
 

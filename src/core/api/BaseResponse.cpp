@@ -1,6 +1,6 @@
-#include "BaseResponse.h"
+#include "core/api/BaseResponse.h"
 
-#include "common/DebugLog.h"
+#include "core/common/DebugLog.h"
 
 namespace {
 QString kindName(const QJsonValue &value) {

@@ -1,12 +1,12 @@
-#include "HttpUtils.h"
+#include "core/api/HttpUtils.h"
 
-#include "BuildSettings.h"
-#include "api/Api.h"
-#include "api/AuthInterceptor.h"
-#include "api/HttpWrapper.h"
-#include "common/UserFeedback.h"
-#include "store/SecureStore.h"
-#include "store/StoreKeys.h"
+#include "core/api/Api.h"
+#include "core/api/AuthInterceptor.h"
+#include "core/api/HttpWrapper.h"
+#include "core/common/BuildSettings.h"
+#include "core/common/UserFeedback.h"
+#include "core/store/SecureStore.h"
+#include "core/store/StoreKeys.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

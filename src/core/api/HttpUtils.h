@@ -1,7 +1,7 @@
 #pragma once
 
-#include "api/ApiPath.h"
-#include "api/BaseResponse.h"
+#include "core/api/ApiPath.h"
+#include "core/api/BaseResponse.h"
 
 #include <QMap>
 #include <QObject>

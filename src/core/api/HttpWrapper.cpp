@@ -1,6 +1,6 @@
-#include "HttpWrapper.h"
+#include "core/api/HttpWrapper.h"
 
-#include "common/DebugLog.h"
+#include "core/common/DebugLog.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

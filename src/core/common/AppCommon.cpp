@@ -1,9 +1,9 @@
-#include "AppCommon.h"
+#include "core/common/AppCommon.h"
 
-#include "common/SessionEnd.h"
-#include "common/UserFeedback.h"
-#include "store/SecureStore.h"
-#include "store/StoreKeys.h"
+#include "core/common/SessionEnd.h"
+#include "core/common/UserFeedback.h"
+#include "core/store/SecureStore.h"
+#include "core/store/StoreKeys.h"
 
 void AppCommon::getStorage(const QString &key, QObject *context,
                            std::function<void(std::optional<QString>)> cb) {

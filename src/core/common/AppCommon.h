@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/BaseResponse.h"
+#include "core/api/BaseResponse.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "DebugLog.h"
+#include "core/common/DebugLog.h"
 
 #include <cstdio>
 

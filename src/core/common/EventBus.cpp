@@ -1,4 +1,4 @@
-#include "EventBus.h"
+#include "core/common/EventBus.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "GlobalConfig.h"
+#include "core/common/GlobalConfig.h"
 
-#include "common/EventBus.h"
+#include "core/common/EventBus.h"
 
 EventBus &GlobalConfig::eventBus() {
     // Never destroyed, like the process it serves; a listener may still be queued when the application ends.

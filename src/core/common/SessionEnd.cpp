@@ -1,4 +1,4 @@
-#include "SessionEnd.h"
+#include "core/common/SessionEnd.h"
 
 #include <QList>
 #include <QObject>

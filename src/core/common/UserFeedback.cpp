@@ -1,4 +1,4 @@
-#include "UserFeedback.h"
+#include "core/common/UserFeedback.h"
 
 namespace {
 class SilentFeedback : public UserFeedback {

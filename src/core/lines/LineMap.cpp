@@ -1,4 +1,4 @@
-#include "LineMap.h"
+#include "core/lines/LineMap.h"
 
 namespace {
 QJsonValue copied(const QJsonObject &record, const QString &key) {

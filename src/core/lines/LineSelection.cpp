@@ -1,7 +1,7 @@
-#include "LineSelection.h"
+#include "core/lines/LineSelection.h"
 
-#include "common/AppCommon.h"
-#include "store/StoreKeys.h"
+#include "core/common/AppCommon.h"
+#include "core/store/StoreKeys.h"
 
 void saveLineSelection(const QString &address, const QString &idText, const QString &name,
                        const QString &region) {

@@ -1,4 +1,4 @@
-#include "ServerEntity.h"
+#include "core/lines/ServerEntity.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "KeychainStoreBackend.h"
+#include "core/store/KeychainStoreBackend.h"
 
 #include <qt6keychain/keychain.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/StoreBackend.h"
+#include "core/store/StoreBackend.h"
 
 // The platform's secure store (Credential Manager, Secret Service) through QtKeychain. Never falls back to
 // a plaintext file.

@@ -1,4 +1,4 @@
-#include "MemoryStoreBackend.h"
+#include "core/store/MemoryStoreBackend.h"
 
 #include <QTimer>
 

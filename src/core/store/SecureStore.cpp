@@ -1,8 +1,8 @@
-#include "SecureStore.h"
+#include "core/store/SecureStore.h"
 
-#include "common/DebugLog.h"
-#include "store/KeychainStoreBackend.h"
-#include "store/MemoryStoreBackend.h"
+#include "core/common/DebugLog.h"
+#include "core/store/KeychainStoreBackend.h"
+#include "core/store/MemoryStoreBackend.h"
 
 namespace {
 std::unique_ptr<SecureStore> &applicationStore() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/StoreBackend.h"
+#include "core/store/StoreBackend.h"
 
 #include <QHash>
 #include <QObject>

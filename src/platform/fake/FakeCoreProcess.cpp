@@ -1,4 +1,4 @@
-#include "FakeCoreProcess.h"
+#include "platform/fake/FakeCoreProcess.h"
 
 #include <QMetaObject>
 

@@ -1,4 +1,4 @@
-#include "FakeCoreProcesses.h"
+#include "platform/fake/FakeCoreProcesses.h"
 
 #include <QMetaObject>
 

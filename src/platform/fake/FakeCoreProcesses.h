@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CoreProcesses.h"
-#include "FakeCoreProcess.h"
+#include "platform/CoreProcesses.h"
+#include "platform/fake/FakeCoreProcess.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceId.h"
+#include "platform/DeviceId.h"
 
 class FakeDeviceId : public DeviceId {
 public:

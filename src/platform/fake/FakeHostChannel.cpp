@@ -1,4 +1,4 @@
-#include "FakeHostChannel.h"
+#include "platform/fake/FakeHostChannel.h"
 
 #include <QMetaObject>
 #include <QObject>

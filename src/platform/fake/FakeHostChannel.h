@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HostChannel.h"
+#include "platform/HostChannel.h"
 
 #include <QStringList>
 

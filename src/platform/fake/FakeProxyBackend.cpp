@@ -1,4 +1,4 @@
-#include "FakeProxyBackend.h"
+#include "platform/fake/FakeProxyBackend.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProxyBackend.h"
+#include "platform/ProxyBackend.h"
 
 #include <QStringList>
 

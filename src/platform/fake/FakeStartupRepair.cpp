@@ -1,4 +1,4 @@
-#include "FakeStartupRepair.h"
+#include "platform/fake/FakeStartupRepair.h"
 
 PlatformResult FakeStartupRepair::write() {
     ++writeCount;

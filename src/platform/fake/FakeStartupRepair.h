@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StartupRepair.h"
+#include "platform/StartupRepair.h"
 
 // A logon script that lives in memory.
 class FakeStartupRepair : public StartupRepair {

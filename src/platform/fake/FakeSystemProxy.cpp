@@ -1,4 +1,4 @@
-#include "FakeSystemProxy.h"
+#include "platform/fake/FakeSystemProxy.h"
 
 #include <QMetaObject>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SystemProxy.h"
+#include "platform/SystemProxy.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "FakeUrlOpener.h"
+#include "platform/fake/FakeUrlOpener.h"
 
 bool FakeUrlOpener::openAllowed(const QUrl &url) {
     opened << url;

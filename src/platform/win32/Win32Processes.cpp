@@ -1,4 +1,4 @@
-#include "Win32Processes.h"
+#include "platform/win32/Win32Processes.h"
 
 #include <windows.h>
 

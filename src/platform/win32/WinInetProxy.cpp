@@ -1,4 +1,4 @@
-#include "WinInetProxy.h"
+#include "platform/win32/WinInetProxy.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-#include "ActionSheet.h"
+#include "ui/kit/ActionSheet.h"
 
-#include "Fonts.h"
-#include "Style.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Style.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "AppWindow.h"
+#include "ui/kit/AppWindow.h"
 
 #include <QCloseEvent>
 

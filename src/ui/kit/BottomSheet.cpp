@@ -1,6 +1,6 @@
-#include "BottomSheet.h"
+#include "ui/kit/BottomSheet.h"
 
-#include "Style.h"
+#include "ui/kit/Style.h"
 
 #include <QFrame>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "DragScrolling.h"
+#include "ui/kit/DragScrolling.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "Fonts.h"
+#include "ui/kit/Fonts.h"
 
-#include "Style.h"
-#include "common/DebugLog.h"
+#include "core/common/DebugLog.h"
+#include "ui/kit/Style.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "Icons.h"
+#include "ui/kit/Icons.h"
 
-#include "Fonts.h"
-#include "common/DebugLog.h"
+#include "core/common/DebugLog.h"
+#include "ui/kit/Fonts.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,9 +1,9 @@
-#include "LoadingOverlay.h"
+#include "ui/kit/LoadingOverlay.h"
 
-#include "Fonts.h"
-#include "Icons.h"
-#include "Motion.h"
-#include "Style.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Icons.h"
+#include "ui/kit/Motion.h"
+#include "ui/kit/Style.h"
 
 #include <QApplication>
 #include <QChildEvent>

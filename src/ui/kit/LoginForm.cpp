@@ -1,9 +1,9 @@
-#include "LoginForm.h"
+#include "ui/kit/LoginForm.h"
 
-#include "Fonts.h"
-#include "Motion.h"
-#include "Style.h"
-#include "common/DebugLog.h"
+#include "core/common/DebugLog.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Motion.h"
+#include "ui/kit/Style.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "MarqueeStrip.h"
+#include "ui/kit/MarqueeStrip.h"
 
-#include "Fonts.h"
-#include "Icons.h"
-#include "Style.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Icons.h"
+#include "ui/kit/Style.h"
 
 #include <QFontMetrics>
 #include <QPainter>

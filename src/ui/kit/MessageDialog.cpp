@@ -1,7 +1,7 @@
-#include "MessageDialog.h"
+#include "ui/kit/MessageDialog.h"
 
-#include "Fonts.h"
-#include "Style.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Style.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModalLayer.h"
+#include "ui/kit/ModalLayer.h"
 
 #include <functional>
 

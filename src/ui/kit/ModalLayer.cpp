@@ -1,7 +1,7 @@
-#include "ModalLayer.h"
+#include "ui/kit/ModalLayer.h"
 
-#include "Motion.h"
-#include "Style.h"
+#include "ui/kit/Motion.h"
+#include "ui/kit/Style.h"
 
 #include <QEvent>
 #include <QFrame>

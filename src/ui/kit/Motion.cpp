@@ -1,4 +1,4 @@
-#include "Motion.h"
+#include "ui/kit/Motion.h"
 
 #include <cmath>
 

@@ -1,14 +1,30 @@
-#include "Navigator.h"
+#include "ui/kit/Navigator.h"
 
-#include "Motion.h"
-#include "Style.h"
-#include "common/DebugLog.h"
+#include "core/common/DebugLog.h"
+#include "ui/kit/Motion.h"
+#include "ui/kit/Style.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+QHash<QString, Navigator::ScreenFactory> &routes() {
+    static QHash<QString, Navigator::ScreenFactory> table;
+    return table;
+}
+} // namespace
+
+void Navigator::registerRoute(const QString &name, ScreenFactory factory) {
+    routes().insert(name, std::move(factory));
+}
+
+QWidget *Navigator::buildRoute(const QString &name) {
+    const auto it = routes().constFind(name);
+    return it != routes().constEnd() && *it ? (*it)() : nullptr;
+}
 
 Navigator::Navigator(QWidget *parent) : QWidget(parent) {
     setObjectName(u"navigator"_s);
@@ -115,25 +131,41 @@ void Navigator::pop() {
     showTop(Transition::None);
 }
 
-QWidget *Navigator::buildRoute(const QString &route) {
-    QWidget *screen = m_routeBuilder ? m_routeBuilder(route) : nullptr;
+QWidget *Navigator::buildLoggedRoute(const QString &route) {
+    QWidget *screen = buildRoute(route);
     if (!screen)
         DebugLog::write(u"未注册的页面路由："_s + route);
     return screen;
 }
 
 bool Navigator::pushNamed(const QString &route) {
-    QWidget *screen = buildRoute(route);
+    QWidget *screen = buildLoggedRoute(route);
     if (screen)
         push(screen);
     return screen != nullptr;
 }
 
 bool Navigator::popAndPushNamed(const QString &route) {
-    QWidget *screen = buildRoute(route);
+    QWidget *screen = buildLoggedRoute(route);
     if (!screen)
         return false;
     replace(screen);
+    return true;
+}
+
+bool Navigator::replaceAllNamed(const QString &route, Transition transition) {
+    QWidget *screen = buildLoggedRoute(route);
+    if (!screen)
+        return false;
+    replaceAll(screen, transition);
+    return true;
+}
+
+bool Navigator::showHome() {
+    if (!replaceAllNamed(kHomeRoute, Transition::Scale))
+        return false;
+    setBackGuard(top(), [] { return false; });
+    setFocus();
     return true;
 }
 

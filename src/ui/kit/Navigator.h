@@ -15,7 +15,14 @@ class Navigator : public QWidget {
     Q_OBJECT
 public:
     enum class Transition { None, Scale };
-    using RouteBuilder = std::function<QWidget *(const QString &route)>;
+    using ScreenFactory = std::function<QWidget *()>;
+
+    // The application registers its screens by route name at start; a screen asks for another by name and
+    // never reaches up into the application. Each open builds a new screen.
+    static void registerRoute(const QString &name, ScreenFactory factory);
+    static QWidget *buildRoute(const QString &name);
+    // The route of the home screen, which going back cannot leave.
+    static inline const QString kHomeRoute = QStringLiteral("/");
 
     explicit Navigator(QWidget *parent = nullptr);
     ~Navigator() override;
@@ -31,7 +38,10 @@ public:
     // Builds a new screen for `route` every time. An unknown route is logged and nothing changes.
     bool pushNamed(const QString &route);
     bool popAndPushNamed(const QString &route);
-    void setRouteBuilder(RouteBuilder builder) { m_routeBuilder = std::move(builder); }
+    // Every screen goes and a new one for `route` is the only one.
+    bool replaceAllNamed(const QString &route, Transition transition = Transition::None);
+    // Replaces every screen with a new home screen.
+    bool showHome();
 
     // A back request (Escape, the mouse back button, the Back key) closes the top screen unless its guard
     // answers false.
@@ -57,11 +67,10 @@ protected:
 private:
     void adopt(QWidget *screen);
     void showTop(Transition transition);
-    QWidget *buildRoute(const QString &route);
+    QWidget *buildLoggedRoute(const QString &route);
 
     QList<QPointer<QWidget>> m_stack;
     QHash<QWidget *, std::function<bool()>> m_guards;
-    RouteBuilder m_routeBuilder;
     QVariantAnimation m_transition;
     QPixmap m_transitionPicture;
 };

@@ -1,8 +1,8 @@
-#include "NetworkImage.h"
+#include "ui/kit/NetworkImage.h"
 
-#include "Icons.h"
-#include "Style.h"
-#include "common/DebugLog.h"
+#include "core/common/DebugLog.h"
+#include "ui/kit/Icons.h"
+#include "ui/kit/Style.h"
 
 #include <QDir>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "Pressable.h"
+#include "ui/kit/Pressable.h"
 
 #include <QAccessibleWidget>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
-#include "QrCodeView.h"
+#include "ui/kit/QrCodeView.h"
 
-#include "Style.h"
-#include "common/DebugLog.h"
+#include "core/common/DebugLog.h"
+#include "ui/kit/Style.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,8 +1,8 @@
-#include "SideMenu.h"
+#include "ui/kit/SideMenu.h"
 
-#include "Motion.h"
-#include "Pressable.h"
-#include "Style.h"
+#include "ui/kit/Motion.h"
+#include "ui/kit/Pressable.h"
+#include "ui/kit/Style.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "SplashScreen.h"
+#include "ui/kit/SplashScreen.h"
 
-#include "Fonts.h"
-#include "Style.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Style.h"
 
 #include <QHBoxLayout>
 #include <QImageReader>

@@ -1,10 +1,10 @@
 #include "../store/StoreTestKit.h"
-#include "BottomSheet.h"
-#include "MessageDialog.h"
-#include "account/UserTime.h"
-#include "common/AppCommon.h"
-#include "store/StoreKeys.h"
-#include "store/VPNPackagePage.h"
+#include "core/common/AppCommon.h"
+#include "core/store/StoreKeys.h"
+#include "ui/kit/BottomSheet.h"
+#include "ui/kit/MessageDialog.h"
+#include "ui/screens/account/UserTime.h"
+#include "ui/screens/store/VPNPackagePage.h"
 
 #include <QAccessible>
 #include <QFrame>

@@ -1,8 +1,8 @@
-#include "Motion.h"
-#include "admin/AdminPage.h"
-#include "admin/AdminUserReader.h"
-#include "api/Api.h"
-#include "store/SecureStore.h"
+#include "core/api/Api.h"
+#include "core/store/SecureStore.h"
+#include "ui/kit/Motion.h"
+#include "ui/screens/admin/AdminPage.h"
+#include "ui/screens/admin/AdminUserReader.h"
 
 #include "FakeUserFeedback.h"
 #include "LogCapture.h"

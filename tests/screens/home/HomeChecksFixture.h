@@ -1,21 +1,21 @@
 #pragma once
 
-#include "AppWindow.h"
-#include "CoreConfigFileLinux.h"
-#include "FakeCoreProcesses.h"
-#include "FakeStartupRepair.h"
-#include "FakeSystemProxy.h"
-#include "FakeUrlOpener.h"
 #include "FakeUserFeedback.h"
 #include "LogCapture.h"
-#include "MessageDialog.h"
-#include "PlatformServices.h"
 #include "TestHttpServer.h"
-#include "api/Api.h"
-#include "common/AppCommon.h"
 #include "connection/MyHomePageState.h"
-#include "store/SecureStore.h"
-#include "store/StoreKeys.h"
+#include "core/api/Api.h"
+#include "core/common/AppCommon.h"
+#include "core/store/SecureStore.h"
+#include "core/store/StoreKeys.h"
+#include "platform/CoreConfigFileLinux.h"
+#include "platform/PlatformServices.h"
+#include "platform/fake/FakeCoreProcesses.h"
+#include "platform/fake/FakeStartupRepair.h"
+#include "platform/fake/FakeSystemProxy.h"
+#include "platform/fake/FakeUrlOpener.h"
+#include "ui/kit/AppWindow.h"
+#include "ui/kit/MessageDialog.h"
 
 #include <QTcpServer>
 #include <QTemporaryDir>

@@ -1,30 +1,30 @@
 #pragma once
 
-#include "AppFeedback.h"
-#include "AppWindow.h"
-#include "CoreConfigFileLinux.h"
-#include "FakeCoreProcesses.h"
-#include "FakeDeviceId.h"
-#include "FakeHostChannel.h"
-#include "FakeStartupRepair.h"
-#include "FakeSystemProxy.h"
-#include "FakeUrlOpener.h"
-#include "LoadingOverlay.h"
-#include "Motion.h"
-#include "MyApp.h"
-#include "Navigator.h"
-#include "PlatformServices.h"
-#include "Pressable.h"
 #include "TestHttpServer.h"
-#include "api/Api.h"
-#include "common/AppCommon.h"
+#include "app/AppFeedback.h"
+#include "app/MyApp.h"
 #include "connection/MyHomePageState.h"
 #include "connection/V2rayUtil.h"
-#include "home/MyHomePage.h"
-#include "lines/ServerListPage.h"
-#include "login/LoginPage.h"
-#include "store/SecureStore.h"
-#include "store/StoreKeys.h"
+#include "core/api/Api.h"
+#include "core/common/AppCommon.h"
+#include "core/store/SecureStore.h"
+#include "core/store/StoreKeys.h"
+#include "platform/CoreConfigFileLinux.h"
+#include "platform/PlatformServices.h"
+#include "platform/fake/FakeCoreProcesses.h"
+#include "platform/fake/FakeDeviceId.h"
+#include "platform/fake/FakeHostChannel.h"
+#include "platform/fake/FakeStartupRepair.h"
+#include "platform/fake/FakeSystemProxy.h"
+#include "platform/fake/FakeUrlOpener.h"
+#include "ui/kit/AppWindow.h"
+#include "ui/kit/LoadingOverlay.h"
+#include "ui/kit/Motion.h"
+#include "ui/kit/Navigator.h"
+#include "ui/kit/Pressable.h"
+#include "ui/screens/home/MyHomePage.h"
+#include "ui/screens/lines/ServerListPage.h"
+#include "ui/screens/login/LoginPage.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -122,13 +122,13 @@ struct HomeFixture {
             corePort.listen(QHostAddress::LocalHost, corePortNumber);
         };
 
-        MyApp::setHomeFactory([this] {
+        Navigator::registerRoute(Navigator::kHomeRoute, [this] {
             auto *home = new MyHomePage(platform);
             home->state().setTimingForTests({2, 400, 50, corePortNumber});
             return home;
         });
-        MyApp::registerRoute(QStringLiteral("/login"), [this] { return new LoginPage(platform); });
-        MyApp::registerRoute(QStringLiteral("/serverList"), [] { return new ServerListPage; });
+        Navigator::registerRoute(QStringLiteral("/login"), [this] { return new LoginPage(platform); });
+        Navigator::registerRoute(QStringLiteral("/serverList"), [] { return new ServerListPage; });
         window = std::make_unique<AppWindow>();
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);

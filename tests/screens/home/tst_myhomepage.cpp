@@ -1,24 +1,25 @@
 #include "HomeFixture.h"
+#include "ui/kit/Navigator.h"
 
-#include "ActionSheet.h"
-#include "BottomSheet.h"
-#include "BuildSettings.h"
-#include "MessageDialog.h"
-#include "Pressable.h"
-#include "SideMenu.h"
-#include "Style.h"
-#include "account/UserTime.h"
-#include "home/ConnectionStats.h"
-#include "home/HomeMenu.h"
-#include "home/HomeStyle.h"
-#include "home/MapArea.h"
-#include "home/PowerButton.h"
-#include "home/SelectLocation.h"
-#include "home/V2rayTypeSelectPage.h"
-#include "home/WindowCloseHandler.h"
-#include "invite/Share.h"
-#include "store/CouponList.h"
-#include "store/VPNPackagePage.h"
+#include "core/common/BuildSettings.h"
+#include "ui/kit/ActionSheet.h"
+#include "ui/kit/BottomSheet.h"
+#include "ui/kit/MessageDialog.h"
+#include "ui/kit/Pressable.h"
+#include "ui/kit/SideMenu.h"
+#include "ui/kit/Style.h"
+#include "ui/screens/account/UserTime.h"
+#include "ui/screens/home/ConnectionStats.h"
+#include "ui/screens/home/HomeMenu.h"
+#include "ui/screens/home/HomeStyle.h"
+#include "ui/screens/home/MapArea.h"
+#include "ui/screens/home/PowerButton.h"
+#include "ui/screens/home/SelectLocation.h"
+#include "ui/screens/home/V2rayTypeSelectPage.h"
+#include "ui/screens/home/WindowCloseHandler.h"
+#include "ui/screens/invite/Share.h"
+#include "ui/screens/store/CouponList.h"
+#include "ui/screens/store/VPNPackagePage.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -284,7 +285,7 @@ private slots:
         AppCommon::setStorage(StoreKeys::kUserToken, u"token-1"_s);
         QStringList atLogin;
         int loginsBuilt = 0;
-        MyApp::registerRoute(u"/login"_s, [&] {
+        Navigator::registerRoute(u"/login"_s, [&] {
             ++loginsBuilt;
             atLogin = {f.proxy->enabled ? u"proxy on"_s : u"proxy off"_s,
                        u"%1 cores"_s.arg(f.runningCores())};

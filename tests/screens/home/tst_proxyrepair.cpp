@@ -1,8 +1,8 @@
-#include "home/ProxyRepair.h"
+#include "ui/screens/home/ProxyRepair.h"
 
 #include "HomeChecksFixture.h"
-#include "Motion.h"
-#include "StartupRepairFile.h"
+#include "platform/StartupRepairFile.h"
+#include "ui/kit/Motion.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,13 +1,13 @@
-#include "home/VersionCheck.h"
+#include "ui/screens/home/VersionCheck.h"
 
-#include "AppWindow.h"
-#include "FakeUrlOpener.h"
 #include "FakeUserFeedback.h"
-#include "MessageDialog.h"
-#include "Motion.h"
-#include "PlatformServices.h"
 #include "TestHttpServer.h"
-#include "api/Api.h"
+#include "core/api/Api.h"
+#include "platform/PlatformServices.h"
+#include "platform/fake/FakeUrlOpener.h"
+#include "ui/kit/AppWindow.h"
+#include "ui/kit/MessageDialog.h"
+#include "ui/kit/Motion.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "home/WindowCloseHandler.h"
+#include "ui/screens/home/WindowCloseHandler.h"
 
 #include "HomeChecksFixture.h"
-#include "Motion.h"
+#include "ui/kit/Motion.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
-#include "Motion.h"
-#include "api/Api.h"
-#include "invite/InviteRecordModel.h"
-#include "invite/ShareList.h"
-#include "store/SecureStore.h"
+#include "core/api/Api.h"
+#include "core/store/SecureStore.h"
+#include "ui/kit/Motion.h"
+#include "ui/screens/invite/InviteRecordModel.h"
+#include "ui/screens/invite/ShareList.h"
 
 #include "FakeUserFeedback.h"
 #include "LogCapture.h"

@@ -3,10 +3,10 @@
 #include "FakeUserFeedback.h"
 #include "TestHttpServer.h"
 
-#include "Motion.h"
-#include "api/Api.h"
-#include "store/MemoryStoreBackend.h"
-#include "store/SecureStore.h"
+#include "core/api/Api.h"
+#include "core/store/MemoryStoreBackend.h"
+#include "core/store/SecureStore.h"
+#include "ui/kit/Motion.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "lines/FlagImages.h"
+#include "ui/screens/lines/FlagImages.h"
 
 #include <QFile>
 #include <QtTest>

@@ -1,15 +1,15 @@
 #include "LinesFixture.h"
 #include "LogCapture.h"
 
-#include "common/AppCommon.h"
-#include "common/EventBus.h"
-#include "common/GlobalConfig.h"
-#include "lines/LineSelectEvent.h"
-#include "lines/LineSelection.h"
-#include "lines/RecentCard.h"
-#include "lines/RecentConnection.h"
-#include "lines/WindowedList.h"
-#include "store/StoreKeys.h"
+#include "core/common/AppCommon.h"
+#include "core/common/EventBus.h"
+#include "core/common/GlobalConfig.h"
+#include "core/lines/LineSelectEvent.h"
+#include "core/lines/LineSelection.h"
+#include "core/store/StoreKeys.h"
+#include "ui/kit/WindowedList.h"
+#include "ui/screens/lines/RecentCard.h"
+#include "ui/screens/lines/RecentConnection.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,15 +1,15 @@
 #include "LinesFixture.h"
 #include "LogCapture.h"
 
-#include "Navigator.h"
-#include "Pressable.h"
-#include "common/EventBus.h"
-#include "common/GlobalConfig.h"
-#include "lines/LineSelectEvent.h"
-#include "lines/ServerListPage.h"
-#include "lines/ServerListRow.h"
-#include "lines/WindowedList.h"
-#include "store/StoreKeys.h"
+#include "core/common/EventBus.h"
+#include "core/common/GlobalConfig.h"
+#include "core/lines/LineSelectEvent.h"
+#include "core/store/StoreKeys.h"
+#include "ui/kit/Navigator.h"
+#include "ui/kit/Pressable.h"
+#include "ui/kit/WindowedList.h"
+#include "ui/screens/lines/ServerListPage.h"
+#include "ui/screens/lines/ServerListRow.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -2,19 +2,19 @@
 #include "LogCapture.h"
 #include "TestHttpServer.h"
 
-#include "AppWindow.h"
-#include "BuildSettings.h"
-#include "Motion.h"
-#include "MyApp.h"
-#include "Navigator.h"
-#include "PlatformServices.h"
-#include "api/Api.h"
-#include "api/HttpUtils.h"
-#include "fake/FakeDeviceId.h"
-#include "login/LoginPage.h"
-#include "store/MemoryStoreBackend.h"
-#include "store/SecureStore.h"
-#include "store/StoreKeys.h"
+#include "app/MyApp.h"
+#include "core/api/Api.h"
+#include "core/api/HttpUtils.h"
+#include "core/common/BuildSettings.h"
+#include "core/store/MemoryStoreBackend.h"
+#include "core/store/SecureStore.h"
+#include "core/store/StoreKeys.h"
+#include "platform/PlatformServices.h"
+#include "platform/fake/FakeDeviceId.h"
+#include "ui/kit/AppWindow.h"
+#include "ui/kit/Motion.h"
+#include "ui/kit/Navigator.h"
+#include "ui/screens/login/LoginPage.h"
 
 #include <QImage>
 #include <QJsonDocument>
@@ -79,7 +79,7 @@ private slots:
         auto id = std::make_unique<FakeDeviceId>();
         fakeDevice = id.get();
         platform.deviceId = std::move(id);
-        MyApp::setHomeFactory([this] {
+        Navigator::registerRoute(Navigator::kHomeRoute, [this] {
             home = new QWidget;
             home->setObjectName(u"homeStandIn"_s);
             return home;

@@ -4,17 +4,17 @@
 // real application root (navigator, overlay, dialogs) in a shown window, recorded feedback and a fake
 // browser.
 
-#include "FakeUrlOpener.h"
 #include "FakeUserFeedback.h"
 #include "HttpCallsSettled.h"
 #include "LogCapture.h"
-#include "Motion.h"
-#include "MyApp.h"
-#include "Navigator.h"
 #include "TestHttpServer.h"
-#include "api/Api.h"
-#include "store/OrderHandOff.h"
-#include "store/SecureStore.h"
+#include "app/MyApp.h"
+#include "core/api/Api.h"
+#include "core/store/SecureStore.h"
+#include "platform/fake/FakeUrlOpener.h"
+#include "ui/kit/Motion.h"
+#include "ui/kit/Navigator.h"
+#include "ui/screens/store/OrderHandOff.h"
 
 #include <QHash>
 #include <QJsonDocument>
@@ -81,12 +81,12 @@ public:
         Motion::setTimeScale(0);
         SecureStore::useMemoryBackendForTests();
         OrderHandOff::install(&opener);
-        MyApp::setHomeFactory([] {
+        Navigator::registerRoute(Navigator::kHomeRoute, [] {
             auto *home = new QWidget;
             home->setObjectName(QStringLiteral("testHome"));
             return home;
         });
-        MyApp::registerRoute(QStringLiteral("/login"), [] {
+        Navigator::registerRoute(QStringLiteral("/login"), [] {
             auto *login = new QLabel(QStringLiteral("login"));
             login->setObjectName(QStringLiteral("loginScreen"));
             return login;

@@ -1,6 +1,6 @@
-#include "store/CouponClipper.h"
-#include "store/CouponShapeBorder.h"
-#include "store/DashedLinePainter.h"
+#include "ui/screens/store/CouponClipper.h"
+#include "ui/screens/store/CouponShapeBorder.h"
+#include "ui/screens/store/DashedLinePainter.h"
 
 #include <QPainterPath>
 #include <QtTest>

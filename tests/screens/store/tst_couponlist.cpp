@@ -1,9 +1,9 @@
-#include "BottomSheet.h"
 #include "StoreTestKit.h"
-#include "store/CouponCard.h"
-#include "store/CouponList.h"
-#include "store/CouponListView.h"
-#include "store/VPNPackagePage.h"
+#include "ui/kit/BottomSheet.h"
+#include "ui/screens/store/CouponCard.h"
+#include "ui/screens/store/CouponList.h"
+#include "ui/screens/store/CouponListView.h"
+#include "ui/screens/store/VPNPackagePage.h"
 
 #include <QAccessible>
 #include <QJsonArray>

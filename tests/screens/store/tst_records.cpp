@@ -1,7 +1,7 @@
-#include "account/TrafficRecord.h"
-#include "store/CouponRecord.h"
-#include "store/PackageRecord.h"
-#include "store/RecordText.h"
+#include "core/common/RecordText.h"
+#include "ui/screens/account/TrafficRecord.h"
+#include "ui/screens/store/CouponRecord.h"
+#include "ui/screens/store/PackageRecord.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
-#include "BottomSheet.h"
-#include "MessageDialog.h"
 #include "StoreTestKit.h"
-#include "store/PackageCard.h"
-#include "store/VPNPackagePage.h"
+#include "ui/kit/BottomSheet.h"
+#include "ui/kit/MessageDialog.h"
+#include "ui/screens/store/PackageCard.h"
+#include "ui/screens/store/VPNPackagePage.h"
 
 #include <QAccessible>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
-#include "TrafficRecord.h"
+#include "ui/screens/account/TrafficRecord.h"
 
-#include "store/RecordText.h"
+#include "core/common/RecordText.h"
 
 using namespace Qt::StringLiterals;
 

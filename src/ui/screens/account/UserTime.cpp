@@ -1,20 +1,19 @@
-#include "UserTime.h"
+#include "ui/screens/account/UserTime.h"
 
-#include "Fonts.h"
-#include "MessageDialog.h"
-#include "MyApp.h"
-#include "Navigator.h"
-#include "Style.h"
-#include "TrafficRecord.h"
-#include "api/HttpUtils.h"
-#include "common/AppCommon.h"
-#include "common/DebugLog.h"
-#include "common/SessionEnd.h"
-#include "store/ElidedLabel.h"
-#include "store/IconButton.h"
-#include "store/OrderHandOff.h"
-#include "store/RecordText.h"
-#include "store/VPNPackagePage.h"
+#include "core/api/HttpUtils.h"
+#include "core/common/AppCommon.h"
+#include "core/common/DebugLog.h"
+#include "core/common/RecordText.h"
+#include "core/common/SessionEnd.h"
+#include "ui/kit/ElidedLabel.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/IconButton.h"
+#include "ui/kit/MessageDialog.h"
+#include "ui/kit/Navigator.h"
+#include "ui/kit/Style.h"
+#include "ui/screens/account/TrafficRecord.h"
+#include "ui/screens/store/OrderHandOff.h"
+#include "ui/screens/store/VPNPackagePage.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -212,24 +211,16 @@ void UserTime::askReset(const QString &amount) {
 void UserTime::showExpiredLogin() {
     if (m_expiredDialog)
         return; // the due date and the traffic may both answer 440
-    const QPointer<MyApp> app = MyApp::of(this);
+    const QPointer<Navigator> navigator = Navigator::of(this);
     m_expiredDialog = MessageDialog::notice(this, u":/assets/imgs/dialog/error.png"_s, u"登录信息已过期"_s,
-                                            QString(), u"确定"_s, [app] {
+                                            QString(), u"确定"_s, [navigator] {
                                                 // The connection of the home screen ends before the
                                                 // login screen replaces it.
-                                                SessionEnd::run([app] { replaceWithLogin(app); });
+                                                SessionEnd::run([navigator] {
+                                                    if (navigator)
+                                                        navigator->replaceAllNamed(u"/login"_s);
+                                                });
                                             });
-}
-
-void UserTime::replaceWithLogin(MyApp *app) {
-    if (!app)
-        return;
-    QWidget *login = MyApp::buildRoute(u"/login"_s);
-    if (!login) {
-        DebugLog::write(u"未注册的页面路由：/login"_s);
-        return;
-    }
-    app->navigator()->replaceAll(login);
 }
 
 QString UserTime::statusLine() const {

@@ -6,7 +6,6 @@
 class ElidedLabel;
 class IconButton;
 class MessageDialog;
-class MyApp;
 class QFrame;
 class QGraphicsDropShadowEffect;
 class QLabel;
@@ -37,7 +36,6 @@ private:
     void askReset(const QString &amount);
     void showExpiredLogin();
     // Every screen gives way to the login screen; the stored token stays.
-    static void replaceWithLogin(MyApp *app);
     void refresh();
     void followWindowWidth();
 

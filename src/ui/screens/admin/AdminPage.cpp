@@ -1,14 +1,14 @@
-#include "AdminPage.h"
+#include "ui/screens/admin/AdminPage.h"
 
-#include "Fonts.h"
-#include "Style.h"
-#include "admin/AdminUserReader.h"
-#include "api/HttpUtils.h"
-#include "common/AppCommon.h"
-#include "common/DebugLog.h"
-#include "common/UserFeedback.h"
-#include "invite/PageTitleBar.h"
-#include "invite/WrapLabel.h"
+#include "core/api/HttpUtils.h"
+#include "core/common/AppCommon.h"
+#include "core/common/DebugLog.h"
+#include "core/common/UserFeedback.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/PageTitleBar.h"
+#include "ui/kit/Style.h"
+#include "ui/kit/WrapLabel.h"
+#include "ui/screens/admin/AdminUserReader.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "AdminUserReader.h"
+#include "ui/screens/admin/AdminUserReader.h"
 
 #include <QJsonObject>
 

@@ -1,11 +1,11 @@
-#include "ConnectionStats.h"
+#include "ui/screens/home/ConnectionStats.h"
 
-#include "Fonts.h"
-#include "HomeStyle.h"
-#include "Icons.h"
-#include "common/AppCommon.h"
-#include "common/UserFeedback.h"
-#include "store/StoreKeys.h"
+#include "core/common/AppCommon.h"
+#include "core/common/UserFeedback.h"
+#include "core/store/StoreKeys.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Icons.h"
+#include "ui/screens/home/HomeStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

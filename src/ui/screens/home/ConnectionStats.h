@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Pressable.h"
+#include "ui/kit/Pressable.h"
 
 // The connection state row, shown while connected: " " + region + " 加速中...". A press is refused: the
 // line cannot change while connected.

@@ -1,8 +1,8 @@
-#include "HomeMenu.h"
+#include "ui/screens/home/HomeMenu.h"
 
-#include "Fonts.h"
-#include "HomeStyle.h"
-#include "Icons.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Icons.h"
+#include "ui/screens/home/HomeStyle.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Style.h"
+#include "ui/kit/Style.h"
 
 #include <QString>
 

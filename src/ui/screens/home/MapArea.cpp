@@ -1,9 +1,9 @@
-#include "MapArea.h"
+#include "ui/screens/home/MapArea.h"
 
-#include "HomeStyle.h"
-#include "PowerButton.h"
-#include "V2rayTypeSelectPage.h"
-#include "common/DebugLog.h"
+#include "core/common/DebugLog.h"
+#include "ui/screens/home/HomeStyle.h"
+#include "ui/screens/home/PowerButton.h"
+#include "ui/screens/home/V2rayTypeSelectPage.h"
 
 #include <QImageReader>
 #include <QPaintEngine>

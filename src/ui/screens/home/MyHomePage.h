@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HomeMenu.h"
+#include "ui/screens/home/HomeMenu.h"
 
 #include <QWidget>
 

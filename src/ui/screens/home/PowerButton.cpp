@@ -1,9 +1,9 @@
-#include "PowerButton.h"
+#include "ui/screens/home/PowerButton.h"
 
-#include "HomeStyle.h"
-#include "Icons.h"
-#include "Motion.h"
 #include "connection/MyHomePageState.h"
+#include "ui/kit/Icons.h"
+#include "ui/kit/Motion.h"
+#include "ui/screens/home/HomeStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

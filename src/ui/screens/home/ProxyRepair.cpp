@@ -1,11 +1,11 @@
-#include "ProxyRepair.h"
+#include "ui/screens/home/ProxyRepair.h"
 
-#include "MessageDialog.h"
-#include "PlatformServices.h"
-#include "api/HttpUtils.h"
-#include "common/DebugLog.h"
-#include "common/UserFeedback.h"
 #include "connection/MyHomePageState.h"
+#include "core/api/HttpUtils.h"
+#include "core/common/DebugLog.h"
+#include "core/common/UserFeedback.h"
+#include "platform/PlatformServices.h"
+#include "ui/kit/MessageDialog.h"
 
 #include <QPointer>
 #include <QWidget>

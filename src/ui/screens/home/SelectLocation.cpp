@@ -1,9 +1,9 @@
-#include "SelectLocation.h"
+#include "ui/screens/home/SelectLocation.h"
 
-#include "Fonts.h"
-#include "HomeStyle.h"
-#include "Icons.h"
-#include "Navigator.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Icons.h"
+#include "ui/kit/Navigator.h"
+#include "ui/screens/home/HomeStyle.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>

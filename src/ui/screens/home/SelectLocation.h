@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Pressable.h"
+#include "ui/kit/Pressable.h"
 
 // The line row, shown while disconnected: a press opens the list of every line.
 class SelectLocation : public Pressable {

@@ -1,9 +1,9 @@
-#include "V2rayTypeSelectPage.h"
+#include "ui/screens/home/V2rayTypeSelectPage.h"
 
-#include "Fonts.h"
-#include "HomeStyle.h"
-#include "Icons.h"
 #include "connection/MyHomePageState.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Icons.h"
+#include "ui/screens/home/HomeStyle.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Pressable.h"
+#include "ui/kit/Pressable.h"
 
 // The mode button above the power button: shows the current proxy mode. It looks disabled while connected
 // but still answers a press, which the home screen refuses then.

@@ -1,11 +1,11 @@
-#include "VersionCheck.h"
+#include "ui/screens/home/VersionCheck.h"
 
-#include "BuildSettings.h"
-#include "MessageDialog.h"
-#include "PlatformServices.h"
-#include "api/HttpUtils.h"
-#include "common/DebugLog.h"
-#include "common/UserFeedback.h"
+#include "core/api/HttpUtils.h"
+#include "core/common/BuildSettings.h"
+#include "core/common/DebugLog.h"
+#include "core/common/UserFeedback.h"
+#include "platform/PlatformServices.h"
+#include "ui/kit/MessageDialog.h"
 
 #include <QJsonObject>
 #include <QPointer>

@@ -1,10 +1,10 @@
-#include "WindowCloseHandler.h"
+#include "ui/screens/home/WindowCloseHandler.h"
 
-#include "AppWindow.h"
-#include "common/AppCommon.h"
-#include "common/DebugLog.h"
-#include "common/UserFeedback.h"
 #include "connection/MyHomePageState.h"
+#include "core/common/AppCommon.h"
+#include "core/common/DebugLog.h"
+#include "core/common/UserFeedback.h"
+#include "ui/kit/AppWindow.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "InviteInfoReader.h"
+#include "ui/screens/invite/InviteInfoReader.h"
 
 QString readInviteText(const QJsonValue &data) {
     return data.isString() ? data.toString() : QString();

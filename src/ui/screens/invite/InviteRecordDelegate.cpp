@@ -1,9 +1,9 @@
-#include "InviteRecordDelegate.h"
+#include "ui/screens/invite/InviteRecordDelegate.h"
 
-#include "Fonts.h"
-#include "Style.h"
-#include "invite/InviteRecordModel.h"
-#include "invite/WrapLabel.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Style.h"
+#include "ui/kit/WrapLabel.h"
+#include "ui/screens/invite/InviteRecordModel.h"
 
 #include <QFontMetrics>
 #include <QListView>

@@ -1,6 +1,6 @@
-#include "InviteRecordModel.h"
+#include "ui/screens/invite/InviteRecordModel.h"
 
-#include "invite/WrapLabel.h"
+#include "ui/kit/WrapLabel.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "invite/InviteRecordReader.h"
+#include "ui/screens/invite/InviteRecordReader.h"
 
 #include <QAbstractListModel>
 

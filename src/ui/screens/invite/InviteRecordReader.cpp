@@ -1,4 +1,4 @@
-#include "InviteRecordReader.h"
+#include "ui/screens/invite/InviteRecordReader.h"
 
 #include <QJsonObject>
 

@@ -1,14 +1,14 @@
-#include "ShareList.h"
+#include "ui/screens/invite/ShareList.h"
 
-#include "PageTitleBar.h"
-#include "Style.h"
-#include "api/HttpUtils.h"
-#include "common/DebugLog.h"
-#include "common/UserFeedback.h"
-#include "invite/InviteRecordDelegate.h"
-#include "invite/InviteRecordModel.h"
-#include "invite/InviteRecordReader.h"
-#include "invite/WrapLabel.h"
+#include "core/api/HttpUtils.h"
+#include "core/common/DebugLog.h"
+#include "core/common/UserFeedback.h"
+#include "ui/kit/PageTitleBar.h"
+#include "ui/kit/Style.h"
+#include "ui/kit/WrapLabel.h"
+#include "ui/screens/invite/InviteRecordDelegate.h"
+#include "ui/screens/invite/InviteRecordModel.h"
+#include "ui/screens/invite/InviteRecordReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

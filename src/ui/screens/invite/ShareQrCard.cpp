@@ -1,10 +1,10 @@
-#include "ShareQrCard.h"
+#include "ui/screens/invite/ShareQrCard.h"
 
-#include "Fonts.h"
-#include "Icons.h"
-#include "NetworkImage.h"
-#include "QrCodeView.h"
-#include "Style.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Icons.h"
+#include "ui/kit/NetworkImage.h"
+#include "ui/kit/QrCodeView.h"
+#include "ui/kit/Style.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

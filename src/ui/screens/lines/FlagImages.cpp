@@ -1,8 +1,8 @@
-#include "FlagImages.h"
+#include "ui/screens/lines/FlagImages.h"
 
-#include "Icons.h"
-#include "LinesStyle.h"
-#include "Style.h"
+#include "ui/kit/Icons.h"
+#include "ui/kit/Style.h"
+#include "ui/screens/lines/LinesStyle.h"
 
 #include <QDir>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LinesStyle.h"
+#include "ui/screens/lines/LinesStyle.h"
 
 #include <QJsonValue>
 #include <QString>

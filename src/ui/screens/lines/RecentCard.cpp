@@ -1,11 +1,11 @@
-#include "RecentCard.h"
+#include "ui/screens/lines/RecentCard.h"
 
-#include "FlagImages.h"
-#include "Fonts.h"
-#include "Icons.h"
-#include "LineText.h"
-#include "LinesStyle.h"
-#include "Style.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Icons.h"
+#include "ui/kit/Style.h"
+#include "ui/screens/lines/FlagImages.h"
+#include "ui/screens/lines/LineText.h"
+#include "ui/screens/lines/LinesStyle.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/EventSubscription.h"
+#include "core/common/EventSubscription.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
-#include "RoundIconButton.h"
+#include "ui/screens/lines/RoundIconButton.h"
 
-#include "Icons.h"
-#include "LinesStyle.h"
+#include "ui/kit/Icons.h"
+#include "ui/screens/lines/LinesStyle.h"
 
 #include <QPainter>
 

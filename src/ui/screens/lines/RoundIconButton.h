@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Pressable.h"
+#include "ui/kit/Pressable.h"
 
 #include <QColor>
 

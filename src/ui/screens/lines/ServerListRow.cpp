@@ -1,10 +1,10 @@
-#include "ServerListRow.h"
+#include "ui/screens/lines/ServerListRow.h"
 
-#include "FlagImages.h"
-#include "Fonts.h"
-#include "LineText.h"
-#include "LinesStyle.h"
-#include "Style.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Style.h"
+#include "ui/screens/lines/FlagImages.h"
+#include "ui/screens/lines/LineText.h"
+#include "ui/screens/lines/LinesStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

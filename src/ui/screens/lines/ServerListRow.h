@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lines/ServerEntity.h"
+#include "core/lines/ServerEntity.h"
 
 #include <QWidget>
 

@@ -1,14 +1,15 @@
-#include "LoginPage.h"
+#include "ui/screens/login/LoginPage.h"
 
-#include "AppWindow.h"
-#include "BuildSettings.h"
-#include "LoginValidators.h"
-#include "MyApp.h"
-#include "PlatformServices.h"
-#include "api/HttpUtils.h"
-#include "common/AppCommon.h"
-#include "common/DebugLog.h"
-#include "store/StoreKeys.h"
+#include "core/api/HttpUtils.h"
+#include "core/common/AppCommon.h"
+#include "core/common/BuildSettings.h"
+#include "core/common/DebugLog.h"
+#include "core/common/RecordText.h"
+#include "core/store/StoreKeys.h"
+#include "platform/PlatformServices.h"
+#include "ui/kit/AppWindow.h"
+#include "ui/kit/Navigator.h"
+#include "ui/screens/login/LoginValidators.h"
 
 #include <QVBoxLayout>
 
@@ -21,12 +22,7 @@ namespace {
 constexpr qsizetype kMaxNoticeChars = 200;
 
 QString noticeText(const QString &text) {
-    if (text.size() <= kMaxNoticeChars)
-        return text;
-    qsizetype cut = kMaxNoticeChars;
-    if (text.at(cut - 1).isHighSurrogate())
-        --cut;
-    return text.left(cut) + QChar(0x2026);
+    return displayText(text, kMaxNoticeChars);
 }
 
 // The session token of a successful login or sign-up: the text form of `data`. A reply that carries no
@@ -194,11 +190,11 @@ QString LoginPage::deviceId() const {
 }
 
 void LoginPage::_goHome() {
-    MyApp *app = MyApp::of(this);
-    if (!app) {
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator) {
         DebugLog::write(u"没有首页可以显示"_s);
         return;
     }
     // Every screen goes, this one too: a home screen left below would still hold the old session.
-    app->showHome();
+    navigator->showHome();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoginForm.h"
+#include "ui/kit/LoginForm.h"
 
 #include <QPointer>
 #include <QWidget>

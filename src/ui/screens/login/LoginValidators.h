@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/DebugLog.h"
+#include "core/common/DebugLog.h"
 
 #include <QString>
 

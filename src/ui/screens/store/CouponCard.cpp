@@ -1,11 +1,11 @@
-#include "CouponCard.h"
+#include "ui/screens/store/CouponCard.h"
 
-#include "CouponClipper.h"
-#include "CouponShapeBorder.h"
-#include "DashedLinePainter.h"
-#include "ElidedLabel.h"
-#include "Fonts.h"
-#include "RecordText.h"
+#include "core/common/RecordText.h"
+#include "ui/kit/ElidedLabel.h"
+#include "ui/kit/Fonts.h"
+#include "ui/screens/store/CouponClipper.h"
+#include "ui/screens/store/CouponShapeBorder.h"
+#include "ui/screens/store/DashedLinePainter.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

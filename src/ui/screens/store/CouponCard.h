@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CouponRecord.h"
-#include "Style.h"
+#include "ui/kit/Style.h"
+#include "ui/screens/store/CouponRecord.h"
 
 #include <QWidget>
 

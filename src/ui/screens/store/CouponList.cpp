@@ -1,13 +1,13 @@
-#include "CouponList.h"
+#include "ui/screens/store/CouponList.h"
 
-#include "CouponListView.h"
-#include "Fonts.h"
-#include "IconButton.h"
-#include "Navigator.h"
-#include "Style.h"
-#include "VPNPackagePage.h"
-#include "api/HttpUtils.h"
-#include "common/DebugLog.h"
+#include "core/api/HttpUtils.h"
+#include "core/common/DebugLog.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/IconButton.h"
+#include "ui/kit/Navigator.h"
+#include "ui/kit/Style.h"
+#include "ui/screens/store/CouponListView.h"
+#include "ui/screens/store/VPNPackagePage.h"
 
 #include <QHBoxLayout>
 #include <QJsonDocument>

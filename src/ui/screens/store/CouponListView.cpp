@@ -1,7 +1,7 @@
-#include "CouponListView.h"
+#include "ui/screens/store/CouponListView.h"
 
-#include "CouponCard.h"
-#include "Style.h"
+#include "ui/kit/Style.h"
+#include "ui/screens/store/CouponCard.h"
 
 #include <QApplication>
 #include <QPushButton>

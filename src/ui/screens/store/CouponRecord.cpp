@@ -1,7 +1,7 @@
-#include "CouponRecord.h"
+#include "ui/screens/store/CouponRecord.h"
 
-#include "RecordText.h"
-#include "Style.h"
+#include "core/common/RecordText.h"
+#include "ui/kit/Style.h"
 
 #include <QJsonObject>
 

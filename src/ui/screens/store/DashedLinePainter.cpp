@@ -1,6 +1,6 @@
-#include "DashedLinePainter.h"
+#include "ui/screens/store/DashedLinePainter.h"
 
-#include "Style.h"
+#include "ui/kit/Style.h"
 
 #include <QPainter>
 

@@ -1,11 +1,11 @@
-#include "OrderHandOff.h"
+#include "ui/screens/store/OrderHandOff.h"
 
-#include "MessageDialog.h"
-#include "RecordText.h"
-#include "UrlOpener.h"
-#include "api/HttpUtils.h"
-#include "common/DebugLog.h"
-#include "common/UserFeedback.h"
+#include "core/api/HttpUtils.h"
+#include "core/common/DebugLog.h"
+#include "core/common/RecordText.h"
+#include "core/common/UserFeedback.h"
+#include "platform/UrlOpener.h"
+#include "ui/kit/MessageDialog.h"
 
 #include <QPointer>
 #include <QUrl>

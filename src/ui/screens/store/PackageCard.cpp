@@ -1,9 +1,9 @@
-#include "PackageCard.h"
+#include "ui/screens/store/PackageCard.h"
 
-#include "ElidedLabel.h"
-#include "Fonts.h"
-#include "RecordText.h"
-#include "Style.h"
+#include "core/common/RecordText.h"
+#include "ui/kit/ElidedLabel.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Style.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

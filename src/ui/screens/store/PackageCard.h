@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PackageRecord.h"
-#include "Pressable.h"
+#include "ui/kit/Pressable.h"
+#include "ui/screens/store/PackageRecord.h"
 
 class ElidedLabel;
 class QLabel;

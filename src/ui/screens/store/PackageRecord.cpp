@@ -1,6 +1,6 @@
-#include "PackageRecord.h"
+#include "ui/screens/store/PackageRecord.h"
 
-#include "RecordText.h"
+#include "core/common/RecordText.h"
 
 using namespace Qt::StringLiterals;
 

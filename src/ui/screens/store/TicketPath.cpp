@@ -1,4 +1,4 @@
-#include "TicketPath.h"
+#include "ui/screens/store/TicketPath.h"
 
 namespace {
 constexpr qreal kCornerRadius = 8;

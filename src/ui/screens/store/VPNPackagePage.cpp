@@ -1,14 +1,14 @@
-#include "VPNPackagePage.h"
+#include "ui/screens/store/VPNPackagePage.h"
 
-#include "BottomSheet.h"
-#include "Fonts.h"
-#include "Icons.h"
-#include "OrderHandOff.h"
-#include "PackageCard.h"
-#include "RecordText.h"
-#include "Style.h"
-#include "api/HttpUtils.h"
-#include "common/UserFeedback.h"
+#include "core/api/HttpUtils.h"
+#include "core/common/RecordText.h"
+#include "core/common/UserFeedback.h"
+#include "ui/kit/BottomSheet.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Icons.h"
+#include "ui/kit/Style.h"
+#include "ui/screens/store/OrderHandOff.h"
+#include "ui/screens/store/PackageCard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

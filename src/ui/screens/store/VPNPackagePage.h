@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PackageRecord.h"
+#include "ui/screens/store/PackageRecord.h"
 
 #include <QList>
 #include <QWidget>

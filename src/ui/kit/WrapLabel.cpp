@@ -1,4 +1,4 @@
-#include "WrapLabel.h"
+#include "ui/kit/WrapLabel.h"
 
 #include <QPainter>
 #include <QTextLayout>

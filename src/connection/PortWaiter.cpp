@@ -1,6 +1,6 @@
-#include "PortWaiter.h"
+#include "connection/PortWaiter.h"
 
-#include "api/HttpUtils.h"
+#include "core/api/HttpUtils.h"
 
 #include <QTimer>
 

@@ -1,9 +1,9 @@
-#include "PageTitleBar.h"
+#include "ui/kit/PageTitleBar.h"
 
-#include "Fonts.h"
-#include "Icons.h"
-#include "Navigator.h"
-#include "Style.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Icons.h"
+#include "ui/kit/Navigator.h"
+#include "ui/kit/Style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Pressable.h"
+#include "ui/kit/Pressable.h"
 
 // A Material icon that acts as a button; screen readers know it by its accessible name.
 class IconButton : public Pressable {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CoreProcess.h"
-#include "PortWaiter.h"
-#include "SystemProxy.h"
+#include "connection/PortWaiter.h"
+#include "platform/CoreProcess.h"
+#include "platform/SystemProxy.h"
 
 #include <QList>
 #include <QObject>

@@ -1,8 +1,8 @@
-#include "CoreOutputLogger.h"
+#include "connection/CoreOutputLogger.h"
 
-#include "common/DebugLog.h"
+#include "core/common/DebugLog.h"
 
-#include "CoreProcess.h"
+#include "platform/CoreProcess.h"
 
 CoreOutputLogger::CoreOutputLogger(CoreProcess *process) : QObject(process) {
     connect(process, &CoreProcess::standardOutput, this, &CoreOutputLogger::onOutput);

@@ -1,4 +1,4 @@
-#include "WindowedList.h"
+#include "ui/kit/WindowedList.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "RecordText.h"
+#include "core/common/RecordText.h"
 
 #include <QJsonObject>
 #include <QVariant>
@@ -27,14 +27,13 @@ QString recordText(const QJsonValue &record, QLatin1StringView key) {
     return recordText(record.toObject().value(key));
 }
 
-QString displayText(const QString &text) {
-    // A label lays out its whole text on every size request; a megabyte from the service would freeze the
-    // window, and nobody reads past a few lines anyway.
-    constexpr qsizetype kMaxDisplayChars = 300;
-    if (text.size() <= kMaxDisplayChars)
+QString displayText(const QString &text, qsizetype maxChars) {
+    if (maxChars <= 0)
+        return {};
+    if (text.size() <= maxChars)
         return text;
     // A cut between the two halves of an emoji would leave half a character, drawn as a box.
-    qsizetype kept = kMaxDisplayChars;
+    qsizetype kept = maxChars;
     if (text.at(kept - 1).isHighSurrogate() && text.at(kept).isLowSurrogate())
         --kept;
     return text.left(kept) + QChar(0x2026);

@@ -1,6 +1,6 @@
-#include "ElidedLabel.h"
+#include "ui/kit/ElidedLabel.h"
 
-#include "RecordText.h"
+#include "core/common/RecordText.h"
 
 #include <QPainter>
 #include <QStyle>

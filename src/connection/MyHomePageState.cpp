@@ -1,18 +1,18 @@
-#include "MyHomePageState.h"
+#include "connection/MyHomePageState.h"
 
-#include "CoreOutputLogger.h"
-#include "PortWaiter.h"
+#include "connection/CoreOutputLogger.h"
+#include "connection/PortWaiter.h"
 
-#include "api/ApiPath.h"
-#include "api/BaseResponse.h"
-#include "api/HttpUtils.h"
-#include "common/AppCommon.h"
-#include "common/DebugLog.h"
-#include "common/UserFeedback.h"
-#include "store/StoreKeys.h"
+#include "core/api/ApiPath.h"
+#include "core/api/BaseResponse.h"
+#include "core/api/HttpUtils.h"
+#include "core/common/AppCommon.h"
+#include "core/common/DebugLog.h"
+#include "core/common/UserFeedback.h"
+#include "core/store/StoreKeys.h"
 
-#include "CoreProcess.h"
-#include "PlatformServices.h"
+#include "platform/CoreProcess.h"
+#include "platform/PlatformServices.h"
 
 #include <QCoreApplication>
 #include <QTimer>

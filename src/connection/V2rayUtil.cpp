@@ -1,6 +1,6 @@
-#include "V2rayUtil.h"
+#include "connection/V2rayUtil.h"
 
-#include "HostChannel.h"
+#include "platform/HostChannel.h"
 
 namespace {
 HostChannel *g_channel = nullptr;

@@ -10,6 +10,8 @@ QString recordText(const QJsonValue &value);
 // recordText() of `key` of `record`; a record that is not an object gives the empty text.
 QString recordText(const QJsonValue &record, QLatin1StringView key);
 
-// A service text cut to a length a label can lay out quickly, never inside a character; a longer one ends
-// in "…".
-QString displayText(const QString &text);
+// Labels lay out their whole text on every size request; nobody reads past a few lines anyway.
+inline constexpr qsizetype kMaxDisplayChars = 300;
+
+// A service text cut to at most `maxChars` characters, never inside a character; a longer one ends in "…".
+QString displayText(const QString &text, qsizetype maxChars = kMaxDisplayChars);

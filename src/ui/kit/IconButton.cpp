@@ -1,6 +1,6 @@
-#include "IconButton.h"
+#include "ui/kit/IconButton.h"
 
-#include "Icons.h"
+#include "ui/kit/Icons.h"
 
 #include <QPainter>
 
