@@ -5,6 +5,7 @@
 #include "Win32Test.h"
 #include "platform/win32/Win32Files.h"
 #include "platform/win32/Win32Processes.h"
+#include "platform/win32/Win32Session.h"
 
 #include <string>
 #include <vector>
@@ -257,6 +258,33 @@ void coreEndsWithTheClient(Case &c) {
     c.check(ended, L"the core ended within a second of the client");
 }
 
+// One client per user and session: the mutex is taken while its holder lives, and free again once the
+// holder is gone, however it ended.
+void instanceMutexLivesWithItsHolder(Case &c) {
+    const std::wstring sid = Win32Session::currentUserSid();
+    if (!c.check(sid.rfind(L"S-1-", 0) == 0, L"the user's SID is read: \"" + sid + L"\""))
+        return;
+    const std::wstring name = L"Local\\norvel-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" + sid;
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring readyFile = tempFolder() + L"norvel-mutex-ready.txt";
+    DeleteFileW(readyFile.c_str());
+    const HANDLE holder = start(self, L"--hold-mutex \"" + name + L"\" \"" + readyFile + L"\"");
+    if (!c.check(holder != nullptr, L"the holder starts"))
+        return;
+    for (int i = 0; i < 100 && readText(readyFile) == "<none>"; ++i)
+        Sleep(50);
+    std::wstring error;
+    c.check(readText(readyFile) == "created", L"the first start takes the mutex");
+    c.check(Win32Session::holdMutex(name, error) == Win32Session::MutexState::Existed,
+            L"a later start finds it taken");
+    TerminateProcess(holder, 1);
+    WaitForSingleObject(holder, 5000);
+    CloseHandle(holder);
+    c.check(Win32Session::holdMutex(name, error) == Win32Session::MutexState::Created,
+            L"it is free once the holder is gone: " + error);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -282,11 +310,22 @@ int main(int argc, char **argv) {
         Sleep(30000);
         return 0;
     }
+    if (argc > 3 && std::string(argv[1]) == "--hold-mutex") {
+        const std::string name = argv[2];
+        const std::string file = argv[3];
+        std::wstring error;
+        const bool created = Win32Session::holdMutex(std::wstring(name.begin(), name.end()), error) ==
+                             Win32Session::MutexState::Created;
+        writeText(std::wstring(file.begin(), file.end()), created ? "created" : "not created");
+        Sleep(30000);
+        return 0;
+    }
     return run({
         {"taskkillIsInTheSystemFolder", taskkillIsInTheSystemFolder},
         {"taskkillEndsEveryCore", taskkillEndsEveryCore},
         {"taskkillEndsOnlyTheUsersCores", taskkillEndsOnlyTheUsersCores},
         {"coreEndsWithTheClient", coreEndsWithTheClient},
+        {"instanceMutexLivesWithItsHolder", instanceMutexLivesWithItsHolder},
         {"noCoreIsNoCore", noCoreIsNoCore},
         {"killOutputInTheOemCodePage", killOutputInTheOemCodePage},
         {"plantedLinkIsRemovedNotFollowed", plantedLinkIsRemovedNotFollowed},

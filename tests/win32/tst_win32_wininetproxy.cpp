@@ -129,6 +129,9 @@ void disableSwitchesTheProxyOff(Case &c) {
     lan().switchOff(kLan, error);
     c.check(readDword(L"ProxyEnable", 99) == 0, L"ProxyEnable is 0 after disable");
     c.check((flags() & PROXY_TYPE_PROXY) == 0, L"the LAN flags no longer name the proxy");
+    // The address stays, so that a later clear still knows the setting as the client's and gives the
+    // user's saved one back.
+    c.check(readText(L"ProxyServer", L"<none>") == kServer, L"ProxyServer still names the client");
 }
 
 // Settings written is success: Windows programs read them on their next connection even when a

@@ -9,9 +9,9 @@
 
 namespace Win32Session {
 
-std::wstring currentUserSid() {
+std::vector<unsigned char> userSidOf(void *process) {
     HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+    if (!OpenProcessToken(process, TOKEN_QUERY, &token))
         return {};
     const std::unique_ptr<void, decltype(&CloseHandle)> tokenGuard(token, &CloseHandle);
     DWORD size = 0;
@@ -21,12 +21,21 @@ std::wstring currentUserSid() {
     std::vector<unsigned char> buffer(size);
     if (!GetTokenInformation(token, TokenUser, buffer.data(), size, &size))
         return {};
-    wchar_t *text = nullptr;
-    if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER *>(buffer.data())->User.Sid, &text))
+    const PSID sid = reinterpret_cast<TOKEN_USER *>(buffer.data())->User.Sid;
+    if (!IsValidSid(sid))
         return {};
-    std::wstring sid(text);
+    const auto *bytes = static_cast<const unsigned char *>(sid);
+    return std::vector<unsigned char>(bytes, bytes + GetLengthSid(sid));
+}
+
+std::wstring currentUserSid() {
+    std::vector<unsigned char> sid = userSidOf(GetCurrentProcess());
+    wchar_t *text = nullptr;
+    if (sid.empty() || !ConvertSidToStringSidW(sid.data(), &text))
+        return {};
+    std::wstring result(text);
     LocalFree(text);
-    return sid;
+    return result;
 }
 
 MutexState holdMutex(const std::wstring &name, std::wstring &error) {

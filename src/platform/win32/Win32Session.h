@@ -3,8 +3,12 @@
 // The user and the logon session the client runs in. Standard library only in this header.
 
 #include <string>
+#include <vector>
 
 namespace Win32Session {
+
+// The user SID of a process's token (a process HANDLE), as bytes; empty when it cannot be read.
+std::vector<unsigned char> userSidOf(void *process);
 
 // The current user's SID as text ("S-1-5-21-..."); empty when it cannot be read.
 std::wstring currentUserSid();
