@@ -15,9 +15,14 @@ const QByteArray kActivate = "activate\n";
 }
 
 SingleInstance::SingleInstance(const QString &key, QObject *parent)
-    : QObject(parent), m_name(serverName(key)) {
+    : QObject(parent), m_name(serverName(key)), m_lock(InstanceLock::create(key)) {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::answerLaterLaunches);
+    connect(&m_probe, &QLocalSocket::connected, this, &SingleInstance::askThePrimary);
+    connect(&m_probe, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError) {
+        if (m_done)
+            primaryDidNotAnswer();
+    });
 }
 
 SingleInstance::~SingleInstance() {
@@ -33,15 +38,7 @@ QString SingleInstance::defaultKey() {
 }
 
 QString SingleInstance::serverName(const QString &key) {
-#ifdef Q_OS_WIN
-    // Pipe names have no folder; UserAccessOption opens the pipe to this user alone.
-    return key;
-#else
-    // Not the shared temporary folder: there another user could take the name first. Qt hands out the
-    // runtime folder only when it belongs to this user and is closed to everybody else.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return folder.isEmpty() ? QString() : folder + u'/' + key;
-#endif
+    return InstanceLock::socketName(key);
 }
 
 void SingleInstance::start(std::function<void(Role)> done) {
@@ -51,12 +48,37 @@ void SingleInstance::start(std::function<void(Role)> done) {
         finish(Role::Failed);
         return;
     }
-    connect(&m_probe, &QLocalSocket::connected, this, &SingleInstance::askThePrimary);
-    connect(&m_probe, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError) {
-        if (m_done)
-            becomePrimary();
-    });
-    m_probe.connectToServer(m_name);
+    tryLock();
+}
+
+void SingleInstance::tryLock() {
+    QString error;
+    switch (m_lock->tryLock(error)) {
+    case InstanceLock::State::Acquired:
+        becomePrimary();
+        return;
+    case InstanceLock::State::HeldByAnother:
+        m_probe.abort();
+        m_probe.connectToServer(m_name);
+        return;
+    case InstanceLock::State::Failed:
+        DebugLog::write(u"单实例启动失败："_s + error);
+        finish(Role::Failed);
+        return;
+    }
+}
+
+// The holder may still be starting, or be a repair run that ends in a moment: the lock is asked again.
+void SingleInstance::primaryDidNotAnswer() {
+    if (m_retriesLeft-- > 0) {
+        QTimer::singleShot(kRetryMs, this, [this] {
+            if (m_done)
+                tryLock();
+        });
+        return;
+    }
+    DebugLog::write(u"单实例：已有实例在运行，但没有应答："_s + m_probe.errorString());
+    finish(Role::Secondary);
 }
 
 void SingleInstance::askThePrimary() {
@@ -90,8 +112,8 @@ void SingleInstance::answerLaterLaunches() {
 
 void SingleInstance::becomePrimary() {
     m_probe.abort();
-    // Nobody answered: a socket file left by a client that crashed must not keep this one from listening.
-    // It lies in this user's own folder, so it is this user's to remove.
+    // With the lock held no other client listens: a socket file left by one that crashed must not keep
+    // this one from listening. It lies in this user's own folder, so it is this user's to remove.
     QLocalServer::removeServer(m_name);
     if (!m_server.listen(m_name)) {
         // Going on unheard would let a later start run a second client beside this one.

@@ -1,31 +1,39 @@
 #pragma once
 
+#include "platform/InstanceLock.h"
+
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
-// Keeps one client per user: two clients would fight over the proxy core and the system proxy. The first
-// instance listens on a local socket in the user's own runtime folder (a pipe open to this user alone on
-// Windows); a later one connects, asks it to come to the front and is told to exit. Each side checks that
-// the other runs as the same user. When the socket cannot be listened on, the start fails rather than
-// run a second client unnoticed.
+// Keeps one client per user: two clients would fight over the proxy core and the system proxy. The start
+// that takes the instance lock is the primary and listens on a local socket in the user's own runtime
+// folder (a pipe named with the user's SID on Windows, open to this user alone); a later start connects,
+// asks it to come to the front and is told to exit. Only the lock decides: a socket that does not answer
+// is never taken from a live primary. Each side checks that the other runs as the same user. When the lock
+// or the socket cannot be had, the start fails rather than run a second client unnoticed.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Role { Primary, Secondary, Failed };
 
-    // `key` names the socket; where it lives is serverName(key).
+    static constexpr int kRetryMs = 100;
+    // A primary that is still starting, or a repair run that holds the lock for a moment, gets this long.
+    static constexpr int kRetries = 30;
+
+    // `key` names the lock and the socket; where the socket lives is serverName(key).
     explicit SingleInstance(const QString &key, QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // Completes on the event loop, never inside this call.
     void start(std::function<void(Role role)> done);
 
-    // The name of this user's socket.
+    // The name of this user's lock and socket.
     static QString defaultKey();
-    // The socket's full name: on Unix a path in the per-user runtime folder, empty when there is none.
+    // The socket's full name; empty when this user has no place for it.
     static QString serverName(const QString &key);
 
 signals:
@@ -33,13 +41,17 @@ signals:
     void activationRequested();
 
 private:
-    void answerLaterLaunches();
+    void tryLock();
     void askThePrimary();
+    void primaryDidNotAnswer();
+    void answerLaterLaunches();
     void becomePrimary();
     void finish(Role role);
 
     QString m_name;
+    std::unique_ptr<InstanceLock> m_lock;
     QLocalSocket m_probe;
     QLocalServer m_server;
+    int m_retriesLeft = kRetries;
     std::function<void(Role)> m_done;
 };

@@ -1,5 +1,7 @@
 #include "app/AppFeedback.h"
+#include "app/ExitGuard.h"
 #include "app/MyApp.h"
+#include "app/RestoreProxyRun.h"
 #include "app/SingleInstance.h"
 #include "connection/V2rayUtil.h"
 #include "core/api/Api.h"
@@ -69,10 +71,13 @@ void openRouteAfterSplash(MyApp *root, const QString &route) {
 } // namespace
 
 int main(int argc, char **argv) {
+    if (RestoreProxyRun::requested(argc, argv))
+        return RestoreProxyRun::main(argc, argv);
     ParentConsole::attach(); // before anything is written
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Norvel加速器"_s);
     QApplication::setOrganizationName(u"Norvel"_s);
+    ExitGuard::install(app);
     // Only what the splash screen needs comes before its first frame; see MyApp::firstFrameShown.
     Fonts::prepare();
     const QString startRoute = routeFromCommandLine();

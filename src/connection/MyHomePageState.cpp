@@ -1,6 +1,7 @@
 #include "connection/MyHomePageState.h"
 
 #include "connection/CoreOutputLogger.h"
+#include "connection/ExitCleanup.h"
 #include "connection/PortWaiter.h"
 
 #include "core/api/ApiPath.h"
@@ -20,9 +21,12 @@
 #include <utility>
 
 MyHomePageState::MyHomePageState(PlatformServices &platform, QObject *parent)
-    : QObject(parent), m_platform(platform) {}
+    : QObject(parent), m_platform(platform) {
+    ExitCleanup::track(this);
+}
 
 MyHomePageState::~MyHomePageState() {
+    ExitCleanup::untrack(this);
     // A core still running here (the application ends, or a core already told to end has not exited yet)
     // is left to end on its own or by the next kill by name; its output keeps being logged until then.
     if (m_ssProcess && m_ssProcess->parent() == this && m_ssProcess->isRunning()) {
@@ -347,6 +351,24 @@ void MyHomePageState::endConnectionAndDispose() {
         if (m_pendingAnswers == 0)
             deleteLater();
     });
+}
+
+bool MyHomePageState::endNow() {
+    const bool coreRunning = m_ssProcess && m_ssProcess->isRunning();
+    if (!m_isConnected && m_phase == Phase::Idle && !coreRunning)
+        return true;
+    // Whatever was under way is given up; its late answers are dropped.
+    ++m_attempt;
+    delete m_portWaiter;
+    if (coreRunning)
+        m_ssProcess->kill();
+    const PlatformResult cleared = m_platform.systemProxy->clearNow();
+    if (!cleared.ok)
+        DebugLog::write(QStringLiteral("❌ 错误: ") + cleared.error);
+    removeConfigFile();
+    m_isConnected = false;
+    setPhase(Phase::Idle);
+    return cleared.ok;
 }
 
 void MyHomePageState::answered() {

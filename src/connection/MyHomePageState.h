@@ -78,6 +78,9 @@ public:
     // For a screen that is being destroyed: the state leaves it for the application, ends the connection and
     // deletes itself once nothing it started can still answer.
     void endConnectionAndDispose();
+    // For the end of the process (ExitCleanup): a connection that is up or under way ends before this
+    // returns, the core killed and the proxy cleared. False when the proxy could not be cleared.
+    bool endNow();
 
     void setTimingForTests(const Timing &timing) { m_timing = timing; }
 

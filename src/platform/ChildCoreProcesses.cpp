@@ -2,6 +2,8 @@
 
 #include "platform/ChildCoreProcess.h"
 
+#include "core/common/DebugLog.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
@@ -9,10 +11,11 @@
 #include <memory>
 
 namespace {
-// Answers `done` once `anyLeft` says no core is left, or with a failure when one outlives the limit.
+// Answers `done` once `anyLeft` says no core is left, or with a failure when one outlives the limit. The
+// wait does not depend on the command's exit code: taskkill reports failure when it could end only some.
 void answerWhenGone(QObject *context, const CommandResult &result, const ChildCoreProcesses::AnyLeft &anyLeft,
                     const CoreProcesses::KillDone &done) {
-    if (!result.succeeded() || !anyLeft || !anyLeft()) {
+    if (!result.started || !anyLeft || !anyLeft()) {
         if (done)
             done(result);
         return;
@@ -62,10 +65,16 @@ void ChildCoreProcesses::start(const QString &configPath, QObject *context, Star
     auto *process = new QProcess;
     auto *core = new ChildCoreProcess(process, context);
     auto answered = std::make_shared<bool>(false);
-    QObject::connect(process, &QProcess::started, core, [core, answered, done]() {
+    const auto afterStart = m_tie.afterStart;
+    QObject::connect(process, &QProcess::started, core, [core, process, answered, done, afterStart]() {
         if (*answered)
             return;
         *answered = true;
+        if (afterStart) {
+            const QString error = afterStart(process->processId());
+            if (!error.isEmpty())
+                DebugLog::write(QStringLiteral("⚠️ the core may outlive the client: ") + error);
+        }
         if (done)
             done({core, {}});
     });
@@ -79,6 +88,8 @@ void ChildCoreProcesses::start(const QString &configPath, QObject *context, Star
             if (done)
                 done({nullptr, why});
         });
+    if (m_tie.beforeStart)
+        m_tie.beforeStart(*process);
     process->start(m_executable, {QStringLiteral("run"), QStringLiteral("-config"), configPath});
 }
 

@@ -5,6 +5,23 @@
 
 #include <memory>
 
+namespace {
+bool g_synchronous = false;
+}
+
+void CommandRunner::setSynchronous(bool on) {
+    g_synchronous = on;
+}
+
+void CommandRunner::finishIfSynchronous(QProcess *process) {
+    if (!g_synchronous || process->state() == QProcess::NotRunning)
+        return;
+    if (!process->waitForFinished(kSynchronousLimitMs)) {
+        process->kill();
+        process->waitForFinished(kSynchronousLimitMs);
+    }
+}
+
 QString CommandResult::failureText() const {
     if (!started)
         return error;
@@ -52,6 +69,7 @@ void CommandRunner::run(const Command &command, QObject *context, Done done) {
     });
     process->setStandardOutputFile(QProcess::nullDevice());
     process->start(command.program, command.arguments, QIODevice::ReadOnly);
+    finishIfSynchronous(process);
 }
 
 void CommandRunner::runSequence(const QList<Command> &commands, QObject *context, Done done) {

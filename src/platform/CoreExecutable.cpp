@@ -8,10 +8,12 @@ QString CoreExecutable::locate(const QString &fileName, const QString &workingDi
                                const QString &programDirectory) {
     const QString relative = kFolder + u'/' + fileName;
     const QString inWorking = QDir(workingDirectory).absoluteFilePath(relative);
-    if (QFileInfo(inWorking).isFile() || programDirectory.isEmpty())
+    if (programDirectory.isEmpty())
         return QDir::toNativeSeparators(inWorking);
     const QString besideProgram = QDir(programDirectory).absoluteFilePath(relative);
-    return QDir::toNativeSeparators(QFileInfo(besideProgram).isFile() ? besideProgram : inWorking);
+    if (QFileInfo(besideProgram).isFile() || !QFileInfo(inWorking).isFile())
+        return QDir::toNativeSeparators(besideProgram);
+    return QDir::toNativeSeparators(inWorking);
 }
 
 QString CoreExecutable::locate(const QString &fileName) {

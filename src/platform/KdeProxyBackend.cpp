@@ -152,6 +152,7 @@ void KdeProxyBackend::readKey(int index, QJsonObject found, QObject *context, Re
             readKey(index + 1, found, context, done);
         });
     process->start(m_kreadconfig, keyArguments(key) << QStringLiteral("--default") << kAbsent);
+    CommandRunner::finishIfSynchronous(process);
 }
 
 SystemProxyState KdeProxyBackend::stateOf(const QJsonObject &setting) const {

@@ -1,9 +1,12 @@
 #include "platform/RestoringSystemProxy.h"
 
 #include "core/common/DebugLog.h"
+#include "platform/CommandRunner.h"
 
 #include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
 
 struct RestoringSystemProxy::Run {
     QPointer<QObject> context;
@@ -15,6 +18,8 @@ struct RestoringSystemProxy::Run {
     // What each backend holds before a set, by name.
     QJsonObject found;
     std::optional<QJsonObject> saved;
+    // The saved sections still to be written back after this clear.
+    QJsonObject kept;
     std::optional<PlatformResult> failure;
     std::vector<SystemProxyState> states;
     // Lets the next operation start.
@@ -36,6 +41,18 @@ struct RestoringSystemProxy::Run {
 namespace {
 bool pointsAt(const SystemProxyState &state, const QString &host, quint16 port) {
     return state.known && state.host == host && state.port == port;
+}
+
+QString describe(const SystemProxyState &state) {
+    if (state.automatic)
+        return QStringLiteral("automatic");
+    const QString address = state.host.isEmpty() ? QStringLiteral("no address")
+                                                 : QStringLiteral("%1:%2").arg(state.host).arg(state.port);
+    return (state.enabled ? QStringLiteral("on, ") : QStringLiteral("off, ")) + address;
+}
+
+void logSection(const QString &section, const QString &what) {
+    DebugLog::write(QStringLiteral("system proxy [%1]: %2").arg(section, what));
 }
 } // namespace
 
@@ -162,18 +179,37 @@ void RestoringSystemProxy::setNext(std::shared_ptr<Run> run, size_t index) {
 }
 
 void RestoringSystemProxy::clear(QObject *context, Done done) {
-    auto queued = enqueue(context, [this](std::shared_ptr<Run> run) {
-        QString error;
-        run->backends = backends(error);
-        if (run->backends.empty()) {
-            run->answer(PlatformResult::failure(error));
-            return;
-        }
-        run->saved = m_saved.load();
-        clearNext(run, 0);
-    });
+    auto queued = enqueue(context, [this](std::shared_ptr<Run> run) { startClear(run); });
     queued->evenWithoutCaller = true;
     queued->done = std::move(done);
+}
+
+// Past the queue: an operation under way is not waited for, since its answers would need the event loop.
+// Commands run to their end before they return, so every backend answers within the call.
+PlatformResult RestoringSystemProxy::clearNow() {
+    auto run = std::make_shared<Run>();
+    run->context = m_worker.get();
+    run->evenWithoutCaller = true;
+    run->finished = [] {};
+    auto answer = std::make_shared<std::optional<PlatformResult>>();
+    run->done = [answer](const PlatformResult &result) { *answer = result; };
+    CommandRunner::setSynchronous(true);
+    startClear(run);
+    CommandRunner::setSynchronous(false);
+    return answer->value_or(
+        PlatformResult::failure(QStringLiteral("the proxy setting did not answer in time")));
+}
+
+void RestoringSystemProxy::startClear(std::shared_ptr<Run> run) {
+    QString error;
+    run->backends = backends(error);
+    if (run->backends.empty()) {
+        run->answer(PlatformResult::failure(error));
+        return;
+    }
+    run->saved = m_saved.load();
+    run->kept = run->saved.value_or(QJsonObject());
+    clearNext(run, 0);
 }
 
 // Every backend is cleared even when an earlier one failed: each one left pointing at a dead port is a
@@ -189,46 +225,105 @@ void RestoringSystemProxy::clearNext(std::shared_ptr<Run> run, size_t index) {
             run->failure = result;
         clearNext(run, index + 1);
     };
-    const QJsonValue section =
-        run->saved ? run->saved->value(backend->name()) : QJsonValue(QJsonValue::Undefined);
+    const QJsonValue section = run->kept.value(backend->name());
     if (section.isUndefined()) {
         switchOffIfOurs(backend, next);
         return;
     }
     if (!section.isObject() || !backend->stateOf(section.toObject()).known) {
-        DebugLog::write(
-            QStringLiteral("⚠️ saved %1 proxy setting is damaged; switching the proxy off instead")
-                .arg(backend->name()));
+        logSection(backend->name(), QStringLiteral("⚠️ saved copy is damaged and dropped"));
+        run->kept.remove(backend->name());
         switchOffIfOurs(backend, next);
         return;
     }
-    backend->restore(section.toObject(), m_worker.get(), next);
+    restoreIfOurs(run, backend, section.toObject(), next);
 }
 
-// With nothing saved, a clear (the window closing without a connect, say) must not take away a proxy
-// the user set up: only the client's own setting, or one that cannot be read, is switched off.
-void RestoringSystemProxy::switchOffIfOurs(const std::shared_ptr<ProxyBackend> &backend, Done next) {
-    backend->read(m_worker.get(), [this, backend, next](const PlatformResult &result,
-                                                        const QJsonObject &setting) {
-        const SystemProxyState state = result.ok ? backend->stateOf(setting) : SystemProxyState{};
-        if (state.known && (state.automatic || (state.enabled && !pointsAt(state, m_ourHost, m_ourPort)))) {
+// The client's own setting, also switched off (the logon repair leaves the address): nobody has chosen
+// anything since. Automatic settings are never the client's.
+bool RestoringSystemProxy::isOurs(const SystemProxyState &state) const {
+    return state.known && !state.automatic &&
+           (pointsAt(state, kClientHost, kClientPort) || pointsAt(state, m_ourHost, m_ourPort));
+}
+
+// A saved copy goes back only over the client's own setting: a crash may have left the file behind for
+// months, and what the user set since is newer than it.
+void RestoringSystemProxy::restoreIfOurs(std::shared_ptr<Run> run,
+                                         const std::shared_ptr<ProxyBackend> &backend,
+                                         const QJsonObject &section, Done next) {
+    backend->read(m_worker.get(), [this, run, backend, section, next](const PlatformResult &result,
+                                                                      const QJsonObject &setting) {
+        const QString name = backend->name();
+        if (!result.ok) {
+            // Whose setting it is cannot be told: nothing is written and the copy waits for the next clear.
+            logSection(name, QStringLiteral("❌ cannot be read; left as it is, saved copy kept"));
+            next(result);
+            return;
+        }
+        const SystemProxyState now = backend->stateOf(setting);
+        if (!isOurs(now)) {
+            logSection(name,
+                       QStringLiteral("⚠️ changed since it was saved (now %1); left as it is, saved copy "
+                                      "dropped")
+                           .arg(describe(now)));
+            run->kept.remove(name);
             next(PlatformResult::success());
             return;
         }
-        backend->switchOff(m_worker.get(), next);
+        backend->restore(section, m_worker.get(),
+                         [run, name, section, backend, next](const PlatformResult &r) {
+                             if (r.ok) {
+                                 logSection(name, QStringLiteral("✅ the user's own setting is back (%1)")
+                                                      .arg(describe(backend->stateOf(section))));
+                                 run->kept.remove(name);
+                             } else {
+                                 logSection(name, QStringLiteral("❌ ") + r.error);
+                             }
+                             next(r);
+                         });
     });
 }
 
-// The file goes only once everything is back; after a failure it stays for the next clear.
+// With nothing saved, a clear (the window closing without a connect, say) must not take away a proxy
+// the user set up: only the client's own setting that is on, or one that cannot be read, is switched off.
+void RestoringSystemProxy::switchOffIfOurs(const std::shared_ptr<ProxyBackend> &backend, Done next) {
+    backend->read(
+        m_worker.get(), [this, backend, next](const PlatformResult &result, const QJsonObject &setting) {
+            const QString name = backend->name();
+            const SystemProxyState state = result.ok ? backend->stateOf(setting) : SystemProxyState{};
+            if (state.known && !(state.enabled && isOurs(state))) {
+                logSection(name, QStringLiteral("not the client's (%1); left as it is").arg(describe(state)));
+                next(PlatformResult::success());
+                return;
+            }
+            backend->switchOff(m_worker.get(), [name, next](const PlatformResult &r) {
+                logSection(name, r.ok ? QStringLiteral("✅ the client's setting is off")
+                                      : QStringLiteral("❌ ") + r.error);
+                next(r);
+            });
+        });
+}
+
+// Sections that failed stay for the next clear; the file goes once none is left. A section of no backend
+// in use stays too, unless no backend of it can ever come (a dial-up/VPN entry that was deleted).
 void RestoringSystemProxy::finishClear(std::shared_ptr<Run> run) {
-    if (run->failure) {
-        run->answer(*run->failure);
-        return;
+    if (backendsAreComplete()) {
+        for (const QString &name : run->kept.keys()) {
+            const bool inUse = std::any_of(run->backends.begin(), run->backends.end(),
+                                           [&name](const auto &backend) { return backend->name() == name; });
+            if (!inUse) {
+                logSection(name, QStringLiteral("⚠️ no longer exists; saved copy dropped"));
+                run->kept.remove(name);
+            }
+        }
     }
-    const PlatformResult removed = m_saved.remove();
-    if (!removed.ok)
-        DebugLog::write(QStringLiteral("⚠️ ") + removed.error);
-    run->answer(PlatformResult::success());
+    // A damaged file counts as no file and goes too.
+    if (!run->saved || run->kept != *run->saved) {
+        const PlatformResult written = run->kept.isEmpty() ? m_saved.remove() : m_saved.save(run->kept);
+        if (!written.ok)
+            DebugLog::write(QStringLiteral("⚠️ ") + written.error);
+    }
+    run->answer(run->failure.value_or(PlatformResult::success()));
 }
 
 void RestoringSystemProxy::current(QObject *context, StateDone done) {

@@ -12,7 +12,10 @@
 #include <vector>
 
 // A system proxy that gives the user's own setting back: before the first set it saves what each backend
-// holds, and every clear writes that back and then deletes the saved file. The operating system's class
+// holds, and a clear writes a saved section back only while that backend still holds the client's own
+// setting; one the user (or another program) has changed since is left as it is and its saved copy is
+// dropped. With nothing saved, a clear switches off only the client's own setting. Every clear writes one
+// log line per backend. The saved file goes once no section is left in it. The operating system's class
 // says which backends are in use.
 class RestoringSystemProxy : public SystemProxy {
 public:
@@ -23,6 +26,7 @@ public:
 
     void set(const QString &host, quint16 port, QObject *context, Done done) override;
     void clear(QObject *context, Done done) override;
+    PlatformResult clearNow() override;
     // The first backend whose proxy is switched on, else the first that could be read.
     void current(QObject *context, StateDone done) override;
 
@@ -32,6 +36,9 @@ protected:
     // The backends to use for this call, in order; none (with `error` filled) when there is nothing to
     // write. Asked on every call, since the desktop is found from the environment.
     virtual Backends backends(QString &error) = 0;
+    // Whether the last backends() named every place that can hold a setting, so that a saved section of
+    // none of them can never be written back. Where the desktop decides, another session may use it.
+    virtual bool backendsAreComplete() const { return false; }
 
 private:
     struct Run;
@@ -42,8 +49,12 @@ private:
     void readBeforeSet(std::shared_ptr<Run> run, size_t index);
     void saveBeforeSet(std::shared_ptr<Run> run);
     void setNext(std::shared_ptr<Run> run, size_t index);
+    void startClear(std::shared_ptr<Run> run);
     void clearNext(std::shared_ptr<Run> run, size_t index);
+    void restoreIfOurs(std::shared_ptr<Run> run, const std::shared_ptr<ProxyBackend> &backend,
+                       const QJsonObject &section, Done next);
     void switchOffIfOurs(const std::shared_ptr<ProxyBackend> &backend, Done next);
+    bool isOurs(const SystemProxyState &state) const;
     void finishClear(std::shared_ptr<Run> run);
     void readCurrent(std::shared_ptr<Run> run, size_t index);
 

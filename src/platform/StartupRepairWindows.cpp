@@ -2,11 +2,16 @@
 
 #include "platform/win32/RepairScript.h"
 
-// A batch file in the Startup folder that switches the Internet Settings proxy off at every logon.
+#include <QCoreApplication>
+#include <QDir>
+
+// A batch file in the Startup folder that repairs the Internet Settings proxy at every logon.
 std::unique_ptr<StartupRepair> StartupRepair::create() {
-    const QString folder =
-        qEnvironmentVariable("APPDATA") + QString::fromWCharArray(RepairScript::kStartupFolder);
+    QString folder = QString::fromStdWString(RepairScript::startupFolder());
+    if (folder.isEmpty())
+        folder = qEnvironmentVariable("APPDATA") + QString::fromWCharArray(RepairScript::kStartupFolder);
+    const QString client = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
     return std::make_unique<StartupRepairFile>(
         folder, folder + u'\\' + QString::fromWCharArray(RepairScript::kFileName),
-        QByteArray(RepairScript::kContent));
+        QByteArray::fromStdString(RepairScript::content(client.toStdWString())));
 }

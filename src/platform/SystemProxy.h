@@ -39,6 +39,9 @@ public:
     virtual void set(const QString &host, quint16 port, QObject *context, Done done) = 0;
     // Puts the user's own setting saved by set() back, or switches the proxy off when there is none.
     virtual void clear(QObject *context, Done done) = 0;
+    // The same as clear(), finished before it returns, for when the process is ending (the session ends, a
+    // signal, the console closes) and the event loop will not turn again. Only then: it waits.
+    virtual PlatformResult clearNow() = 0;
     // Reads the current HTTP proxy setting. The default answers "unknown" on the next turn.
     virtual void current(QObject *context, StateDone done);
 

@@ -2,31 +2,24 @@
 
 #include "core/common/DebugLog.h"
 #include "platform/WinInetSettingJson.h"
-#include "platform/win32/WinInetProxy.h"
 
 namespace {
 // Addresses on this machine, and plain host names ("<local>"), never go through the proxy.
 const QString kBypass = QStringLiteral("localhost;127.*;[::1];<local>");
-
-// Problems that did not fail the call, one log line each.
-void logNotes(const std::wstring &notes) {
-    for (const QString &line : QString::fromStdWString(notes).split(u'\n', Qt::SkipEmptyParts))
-        DebugLog::write(QStringLiteral("⚠️ ") + line);
-}
-
-void answer(const ProxyBackend::Done &done, bool ok, const std::wstring &error, const std::wstring &notes) {
-    logNotes(notes);
-    if (done)
-        done(ok ? PlatformResult::success()
-                : PlatformResult::failure(QStringLiteral("system proxy setting failed: ") +
-                                          QString::fromStdWString(error)));
-}
 } // namespace
 
+WinInetProxyBackend::WinInetProxyBackend(std::shared_ptr<WinInetProxy::Connections> connections,
+                                         std::wstring connection)
+    : m_connections(std::move(connections)), m_connection(std::move(connection)) {}
+
+QString WinInetProxyBackend::sectionOf(const std::wstring &connection) {
+    return connection.empty() ? kLanSection : kLanSection + u':' + QString::fromStdWString(connection);
+}
+
 void WinInetProxyBackend::read(QObject *, ReadDone done) {
-    std::vector<WinInetProxy::ConnectionSetting> settings;
+    WinInetProxy::ConnectionSetting setting;
     std::wstring error;
-    const bool ok = WinInetProxy::readAll(settings, error);
+    const bool ok = m_connections->read(m_connection, setting, error);
     if (!done)
         return;
     if (!ok)
@@ -34,33 +27,42 @@ void WinInetProxyBackend::read(QObject *, ReadDone done) {
                                      QString::fromStdWString(error)),
              {});
     else
-        done(PlatformResult::success(), WinInetSettingJson::toJson(settings));
+        done(PlatformResult::success(), WinInetSettingJson::toJson(setting));
 }
 
 SystemProxyState WinInetProxyBackend::stateOf(const QJsonObject &setting) const {
-    const auto settings = WinInetSettingJson::fromJson(setting);
-    return settings ? WinInetSettingJson::stateOf(*settings) : SystemProxyState();
+    return WinInetSettingJson::stateOf(setting);
 }
 
 void WinInetProxyBackend::set(const QString &host, quint16 port, QObject *, Done done) {
     std::wstring error;
-    std::wstring notes;
     const std::wstring server = QStringLiteral("%1:%2").arg(host).arg(port).toStdWString();
-    const bool ok = WinInetProxy::enable(server, kBypass.toStdWString(), error, notes);
-    answer(done, ok, error, notes);
+    answer(done, m_connections->enable(m_connection, server, kBypass.toStdWString(), error), error);
 }
 
-void WinInetProxyBackend::restore(const QJsonObject &setting, QObject *, Done done) {
-    const auto settings = WinInetSettingJson::fromJson(setting);
+// Always into this backend's own connection, whatever name the saved copy carries.
+void WinInetProxyBackend::restore(const QJsonObject &json, QObject *, Done done) {
+    auto setting = WinInetSettingJson::fromJson(json);
     std::wstring error = L"the saved setting is damaged";
-    std::wstring notes;
-    const bool ok = settings && WinInetProxy::restore(*settings, error, notes);
-    answer(done, ok, error, notes);
+    if (setting)
+        setting->connection = m_connection;
+    answer(done, setting && m_connections->write(*setting, error), error);
 }
 
 void WinInetProxyBackend::switchOff(QObject *, Done done) {
     std::wstring error;
-    std::wstring notes;
-    const bool ok = WinInetProxy::disable(error, notes);
-    answer(done, ok, error, notes);
+    answer(done, m_connections->switchOff(m_connection, error), error);
+}
+
+// A failed notification is a note: the settings are in place, and new connections read them.
+void WinInetProxyBackend::answer(const Done &done, bool ok, const std::wstring &error) const {
+    if (ok) {
+        std::wstring note;
+        if (!m_connections->notify(note))
+            DebugLog::write(QStringLiteral("⚠️ ") + QString::fromStdWString(note));
+    }
+    if (done)
+        done(ok ? PlatformResult::success()
+                : PlatformResult::failure(QStringLiteral("system proxy setting failed: ") +
+                                          QString::fromStdWString(error)));
 }

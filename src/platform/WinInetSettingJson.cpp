@@ -1,10 +1,8 @@
 #include "platform/WinInetSettingJson.h"
 
-#include <QJsonArray>
 #include <QUrl>
 
 namespace {
-const QString kConnections = QStringLiteral("connections");
 const QString kName = QStringLiteral("name");
 const QString kFlags = QStringLiteral("flags");
 const QString kServer = QStringLiteral("server");
@@ -13,53 +11,42 @@ const QString kAutoConfigUrl = QStringLiteral("autoConfigUrl");
 constexpr qint64 kMaxFlags = 0xFFFFFFFF;
 } // namespace
 
-QJsonObject WinInetSettingJson::toJson(const std::vector<WinInetProxy::ConnectionSetting> &settings) {
-    QJsonArray connections;
-    for (const auto &s : settings) {
-        connections.append(QJsonObject{{kName, QString::fromStdWString(s.connection)},
-                                       {kFlags, qint64(s.flags)},
-                                       {kServer, QString::fromStdWString(s.server)},
-                                       {kBypass, QString::fromStdWString(s.bypass)},
-                                       {kAutoConfigUrl, QString::fromStdWString(s.autoConfigUrl)}});
-    }
-    return {{kConnections, connections}};
+QJsonObject WinInetSettingJson::toJson(const WinInetProxy::ConnectionSetting &s) {
+    return {{kName, QString::fromStdWString(s.connection)},
+            {kFlags, qint64(s.flags)},
+            {kServer, QString::fromStdWString(s.server)},
+            {kBypass, QString::fromStdWString(s.bypass)},
+            {kAutoConfigUrl, QString::fromStdWString(s.autoConfigUrl)}};
 }
 
-std::optional<std::vector<WinInetProxy::ConnectionSetting>>
-WinInetSettingJson::fromJson(const QJsonObject &json) {
-    if (!json.value(kConnections).isArray())
-        return std::nullopt;
-    std::vector<WinInetProxy::ConnectionSetting> settings;
-    for (const QJsonValue &item : json.value(kConnections).toArray()) {
-        const QJsonObject c = item.toObject();
-        for (const QString &key : {kName, kServer, kBypass, kAutoConfigUrl}) {
-            if (!c.value(key).isString())
-                return std::nullopt;
-        }
-        const qint64 flags = c.value(kFlags).toInteger(-1);
-        if (!c.value(kFlags).isDouble() || flags < 0 || flags > kMaxFlags)
+std::optional<WinInetProxy::ConnectionSetting> WinInetSettingJson::fromJson(const QJsonObject &c) {
+    for (const QString &key : {kName, kServer, kBypass, kAutoConfigUrl}) {
+        if (!c.value(key).isString())
             return std::nullopt;
-        WinInetProxy::ConnectionSetting s;
-        s.connection = c.value(kName).toString().toStdWString();
-        s.flags = static_cast<unsigned long>(flags);
-        s.server = c.value(kServer).toString().toStdWString();
-        s.bypass = c.value(kBypass).toString().toStdWString();
-        s.autoConfigUrl = c.value(kAutoConfigUrl).toString().toStdWString();
-        settings.push_back(s);
     }
-    return settings;
+    const qint64 flags = c.value(kFlags).toInteger(-1);
+    if (!c.value(kFlags).isDouble() || flags < 0 || flags > kMaxFlags)
+        return std::nullopt;
+    WinInetProxy::ConnectionSetting s;
+    s.connection = c.value(kName).toString().toStdWString();
+    s.flags = static_cast<unsigned long>(flags);
+    s.server = c.value(kServer).toString().toStdWString();
+    s.bypass = c.value(kBypass).toString().toStdWString();
+    s.autoConfigUrl = c.value(kAutoConfigUrl).toString().toStdWString();
+    return s;
 }
 
-SystemProxyState WinInetSettingJson::stateOf(const std::vector<WinInetProxy::ConnectionSetting> &settings) {
+SystemProxyState WinInetSettingJson::stateOf(const QJsonObject &json) {
+    const auto setting = fromJson(json);
+    return setting ? stateOf(*setting) : SystemProxyState();
+}
+
+SystemProxyState WinInetSettingJson::stateOf(const WinInetProxy::ConnectionSetting &s) {
     SystemProxyState state;
-    for (const auto &s : settings) {
-        if (!s.connection.empty())
-            continue;
-        state.known = true;
-        state.enabled = (s.flags & WinInetProxy::kProxy) != 0;
-        parseServer(QString::fromStdWString(s.server), state);
-        break;
-    }
+    state.known = true;
+    state.enabled = (s.flags & WinInetProxy::kProxy) != 0;
+    state.automatic = (s.flags & (WinInetProxy::kAutoDetect | WinInetProxy::kAutoProxyUrl)) != 0;
+    parseServer(QString::fromStdWString(s.server), state);
     return state;
 }
 

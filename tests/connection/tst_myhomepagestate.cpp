@@ -1,3 +1,4 @@
+#include "connection/ExitCleanup.h"
 #include "connection/MyHomePageState.h"
 #include "connection/V2rayUtil.h"
 
@@ -524,6 +525,46 @@ private slots:
         QVERIFY(!f.proxy->enabled);
         QVERIFY(!f.proxy->calls.contains(QStringLiteral("set 127.0.0.1:10808")) ||
                 when == QStringLiteral("connected"));
+    }
+
+    // The process is ending (session end, a signal): every controller ends its connection before the call
+    // returns, without the event loop. A late answer of a connect under way brings nothing back.
+    void exitCleanupEndsEverythingAtOnce_data() {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<bool>("clearFails");
+        QTest::newRow("disconnected") << QStringLiteral("idle") << false;
+        QTest::newRow("connected") << QStringLiteral("connected") << false;
+        QTest::newRow("connected, the clear fails") << QStringLiteral("connected") << true;
+        QTest::newRow("waiting for the core's port") << QStringLiteral("port") << false;
+    }
+    void exitCleanupEndsEverythingAtOnce() {
+        QFETCH(QString, when);
+        QFETCH(bool, clearFails);
+        Fixture f;
+        if (when == QStringLiteral("connected")) {
+            QVERIFY(f.connectOk());
+        } else if (when == QStringLiteral("port")) {
+            f.storeLine(QStringLiteral("7"));
+            f.cores->onStarted = {};
+            f.reply(envelope(200, QStringLiteral("{}")));
+            f.state->pressBtn();
+            QTRY_COMPARE(f.cores->starts.size(), 1);
+        }
+        if (clearFails)
+            f.proxy->clearResult = PlatformResult::failure(QStringLiteral("refused"));
+        f.proxy->calls.clear();
+        QCOMPARE(ExitCleanup::runNow(), !clearFails);
+        const bool hadSomething = when != QStringLiteral("idle");
+        QCOMPARE(f.proxy->calls, hadSomething ? QStringList{QStringLiteral("clearNow")} : QStringList{});
+        QCOMPARE(f.proxy->enabled, clearFails);
+        QVERIFY(!f.state->isConnected());
+        QVERIFY(f.settled());
+        // Killed within the call; its exit would only be seen on a later turn.
+        QCOMPARE(f.cores->lastProcess() ? f.cores->lastProcess()->killCount : 0, hadSomething ? 1 : 0);
+        QCOMPARE(QFile::exists(f.configPath()), false);
+        // A late answer of the given-up connect sets nothing.
+        QTest::qWait(100);
+        QVERIFY(!f.proxy->calls.contains(QStringLiteral("set 127.0.0.1:10808")));
     }
 
     // A disposed state stays until every answer it waits for has come, and undoes what they bring.

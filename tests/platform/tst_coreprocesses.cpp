@@ -127,22 +127,27 @@ private slots:
             QVERIFY(!result->error.isEmpty());
     }
 
-    // A kill command that succeeded is answered only once no core is left, so that the next core finds the
-    // port free; one that outlives the limit is a failure. The command's error output goes through the
-    // system's decoder (the OEM code page on Windows).
+    // A kill command is answered only once no core is left, so that the next core finds the port free,
+    // whatever its exit code (taskkill fails when it could end only some); a core that outlives the limit
+    // is a failure. The command's error output goes through the system's decoder (the OEM code page on
+    // Windows).
     void killCommandWaitsForTheCoresToGo_data() {
         QTest::addColumn<int>("leftFor"); // how many looks still see a core
+        QTest::addColumn<int>("commandExit");
         QTest::addColumn<bool>("succeeded");
-        QTest::newRow("gone at once") << 0 << true;
-        QTest::newRow("gone after a few looks") << 5 << true;
-        QTest::newRow("never gone") << 1 << false;
+        QTest::newRow("gone at once") << 0 << 0 << true;
+        QTest::newRow("gone after a few looks") << 5 << 0 << true;
+        QTest::newRow("command failed, gone after a few looks") << 5 << 1 << false;
+        QTest::newRow("never gone") << -1 << 0 << false;
     }
     void killCommandWaitsForTheCoresToGo() {
         QFETCH(int, leftFor);
+        QFETCH(int, commandExit);
         QFETCH(bool, succeeded);
-        const bool neverGone = !succeeded;
-        CommandRunner::Command kill{
-            script(QStringLiteral("kill-ok"), QStringLiteral("printf '\\351' >&2\nexit 0\n")), {}};
+        const bool neverGone = leftFor < 0;
+        CommandRunner::Command kill{script(QStringLiteral("settle-kill-%1").arg(commandExit),
+                                           QStringLiteral("printf '\\351' >&2\nexit %1\n").arg(commandExit)),
+                                    {}};
         kill.decodeOutput = [](const QByteArray &bytes) { return QString::fromLatin1(bytes); };
         auto looks = std::make_shared<int>(0);
         ChildCoreProcesses cores(QStringLiteral("unused"), kill, ChildCoreProcesses::AnyLeft([=] {
@@ -158,13 +163,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 5000);
         QCOMPARE(result->succeeded(), succeeded);
         QVERIFY(result->standardError.startsWith(QStringLiteral("é")));
-        if (succeeded)
+        if (!neverGone)
             QCOMPARE(looksWhenAnswered, leftFor + 1);
         else
             QVERIFY(result->standardError.contains(QStringLiteral("still running")));
     }
 
-    // The core is looked for under the working directory first and then beside the program, so that a
+    // The core is looked for beside the program first and then under the working directory, so that a
     // shortcut starting the client elsewhere still connects.
     void coreExecutableIsFound_data() {
         QTest::addColumn<bool>("inWorking");
@@ -172,8 +177,9 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("working directory") << true << false << QStringLiteral("working");
         QTest::newRow("beside the program") << false << true << QStringLiteral("program");
-        QTest::newRow("both: working directory first") << true << true << QStringLiteral("working");
-        QTest::newRow("neither: the usual place is named") << false << false << QStringLiteral("working");
+        // A core in the folder the client was started from (a Downloads folder) must not win.
+        QTest::newRow("both: beside the program first") << true << true << QStringLiteral("program");
+        QTest::newRow("neither: the usual place is named") << false << false << QStringLiteral("program");
     }
     void coreExecutableIsFound() {
         QFETCH(bool, inWorking);
@@ -195,13 +201,18 @@ private slots:
                  root.filePath(expected + QStringLiteral("/xray-core/xray")));
         QCOMPARE(CoreExecutable::locate(QStringLiteral("xray.d"), root.filePath(QStringLiteral("working")),
                                         root.filePath(QStringLiteral("program"))),
-                 root.filePath(QStringLiteral("working/xray-core/xray.d")));
+                 root.filePath(QStringLiteral("program/xray-core/xray.d")));
     }
 
-    // The core is looked for under the working directory, whatever the program's own location.
+    // Neither beside this program nor in the test's working directory: the place beside the program is named.
     void defaultCommandsOfThisSystem() {
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir.path()));
         const auto cores = CoreProcesses::create();
-        QCOMPARE(cores->executablePath(), QDir::current().absoluteFilePath(QStringLiteral("xray-core/xray")));
+        QDir::setCurrent(before);
+        QCOMPARE(
+            cores->executablePath(),
+            QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("xray-core/xray")));
     }
     // Cores end by their exact name, in-process. A name of this run stands in for "xray", so that cores
     // of anything else running on the machine are left alone.

@@ -1,3 +1,4 @@
+#include "platform/AutostartEntry.h"
 #include "platform/PlatformServices.h"
 #include "platform/StartupRepairFile.h"
 #include "platform/fake/FakeUrlOpener.h"
@@ -56,11 +57,9 @@ private slots:
         QVERIFY(!nowhere.write().ok);
     }
 
-    // On a fresh account the autostart folder does not exist yet; the written entry, run as the desktop
-    // runs it at login, switches the proxy off.
-    void linuxRepairEntrySwitchesDesktopProxyOff() {
-        if (qgetenv("GSETTINGS_BACKEND") != "keyfile")
-            QSKIP("run inside scripts/with-test-session, which keeps the desktop proxy setting private");
+    // On a fresh account the autostart folder does not exist yet; the entry written there runs this
+    // program's repair mode (tst_restoreproxy runs it as the desktop does).
+    void linuxRepairEntryRunsTheRepairMode() {
         QTemporaryDir config;
         const QByteArray savedConfigHome = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
@@ -74,20 +73,9 @@ private slots:
         QFile entry(repair->scriptPath());
         QVERIFY(entry.open(QIODevice::ReadOnly));
         const QByteArray content = entry.readAll();
-        QCOMPARE(content, repair->content());
-
-        const QStringList mode{QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode")};
-        QCOMPARE(QProcess::execute(QStringLiteral("gsettings"), QStringList{QStringLiteral("set")} + mode +
-                                                                    QStringList{QStringLiteral("manual")}),
-                 0);
-        const QByteArray exec = content.mid(content.indexOf("\nExec=") + 6).split('\n').first();
-        QProcess login;
-        login.start(QStringLiteral("sh"), {QStringLiteral("-c"), QString::fromUtf8(exec)});
-        QVERIFY(login.waitForFinished());
-        QProcess get;
-        get.start(QStringLiteral("gsettings"), QStringList{QStringLiteral("get")} + mode);
-        QVERIFY(get.waitForFinished());
-        QCOMPARE(get.readAllStandardOutput().trimmed(), QByteArray("'none'"));
+        QCOMPARE(content, AutostartEntry::content(QCoreApplication::applicationFilePath()));
+        QVERIFY(content.contains("\nExec=env \"" + QFile::encodeName(QCoreApplication::applicationFilePath()) +
+                                 "\" --restore-proxy\n"));
     }
 
     void hostChannelWithoutReceiverLogsAndCompletes() {

@@ -1,7 +1,9 @@
 #include "platform/RestoringSystemProxy.h"
 #include "platform/SavedProxySetting.h"
 #include "platform/WinInetSettingJson.h"
+#include "platform/WinInetSystemProxy.h"
 #include "platform/fake/FakeProxyBackend.h"
+#include "platform/fake/FakeWinInetConnections.h"
 
 #include "core/common/DebugLog.h"
 
@@ -112,9 +114,75 @@ private slots:
         QVERIFY(run(proxy, false).ok);
         QCOMPARE(backend->held, userSetting());
         QCOMPARE(backend->calls, (QStringList{QStringLiteral("read"), QStringLiteral("set 127.0.0.1:10808"),
-                                              QStringLiteral("restore")}));
+                                              QStringLiteral("read"), QStringLiteral("restore")}));
         QVERIFY(!QFile::exists(savedPath()));
-        QCOMPARE(m_log, QStringList());
+        QCOMPARE(m_log,
+                 (QStringList{QStringLiteral(
+                     "system proxy [fake]: ✅ the user's own setting is back (on, office.example:3128)")}));
+    }
+
+    // A crash left the saved file; since then the user (or another program) set a proxy of their own. A
+    // later clear, by a client that never connected, leaves that setting and drops the old copy.
+    void newerSettingIsNeverOverwritten_data() {
+        QTest::addColumn<QJsonObject>("newer");
+        QTest::newRow("the user's own proxy")
+            << FakeProxyBackend::setting(true, QStringLiteral("home.example"), 8080);
+        QTest::newRow("switched off with another address")
+            << FakeProxyBackend::setting(false, QStringLiteral("home.example"), 8080);
+        QTest::newRow("ours on another port") << FakeProxyBackend::setting(true, kHost, 10809);
+        QJsonObject automatic = ourSetting();
+        automatic.insert(QStringLiteral("automatic"), true);
+        QTest::newRow("automatic over our address") << automatic;
+    }
+    void newerSettingIsNeverOverwritten() {
+        QFETCH(QJsonObject, newer);
+        auto gnome = std::make_shared<FakeProxyBackend>(QStringLiteral("gnome"));
+        auto kde = std::make_shared<FakeProxyBackend>(QStringLiteral("kde"));
+        gnome->held = userSetting();
+        kde->held = userSetting();
+        {
+            FakeRestoringProxy crashed(savedPath());
+            crashed.list = {gnome, kde};
+            QVERIFY(run(crashed, true).ok);
+        }
+        gnome->held = newer;
+        FakeRestoringProxy next(savedPath());
+        next.list = {gnome, kde};
+        m_log.clear();
+        QVERIFY(run(next, false).ok);
+        QCOMPARE(gnome->held, newer);
+        QVERIFY(!gnome->calls.contains(QStringLiteral("restore")));
+        QVERIFY(!gnome->calls.contains(QStringLiteral("switchOff")));
+        // The section still ours comes back as always.
+        QCOMPARE(kde->held, userSetting());
+        QVERIFY(!QFile::exists(savedPath()));
+        QCOMPARE(m_log.filter(QStringLiteral("[gnome]")).size(), 1);
+        QVERIFY2(
+            m_log.filter(QStringLiteral("[gnome]")).first().contains(QStringLiteral("saved copy dropped")),
+            qPrintable(m_log.join(u'\n')));
+    }
+
+    // Whose setting it is cannot be told: nothing is written, the copy stays for the next clear, and the
+    // clear says it failed.
+    void unreadableSettingKeepsItsCopy() {
+        FakeRestoringProxy proxy(savedPath());
+        auto gnome = std::make_shared<FakeProxyBackend>(QStringLiteral("gnome"));
+        auto kde = std::make_shared<FakeProxyBackend>(QStringLiteral("kde"));
+        gnome->held = userSetting();
+        kde->held = userSetting();
+        proxy.list = {gnome, kde};
+        QVERIFY(run(proxy, true).ok);
+        gnome->readFails = true;
+        const PlatformResult result = run(proxy, false);
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.contains(QStringLiteral("gnome read refused")), qPrintable(result.error));
+        QCOMPARE(gnome->held, ourSetting());
+        QCOMPARE(kde->held, userSetting());
+        QCOMPARE(savedFile()->keys(), QStringList{QStringLiteral("gnome")});
+        gnome->readFails = false;
+        QVERIFY(run(proxy, false).ok);
+        QCOMPARE(gnome->held, userSetting());
+        QVERIFY(!QFile::exists(savedPath()));
     }
 
     // A crash left the client's own setting in place: what is found now is not the user's, and the saved
@@ -158,7 +226,9 @@ private slots:
         QTest::addColumn<bool>("switchedOff");
         QTest::newRow("ours") << ourSetting() << false << true;
         QTest::newRow("the user's own") << userSetting() << false << false;
-        QTest::newRow("off") << FakeProxyBackend::setting(false, {}, 0) << false << true;
+        QTest::newRow("ours, switched off")
+            << FakeProxyBackend::setting(false, kHost, kPort) << false << false;
+        QTest::newRow("off") << FakeProxyBackend::setting(false, {}, 0) << false << false;
         QTest::newRow("unreadable") << userSetting() << true << true;
     }
     void withoutSavedSetting() {
@@ -187,7 +257,7 @@ private slots:
         QVERIFY(run(proxy, false).ok);
         QCOMPARE(backend->calls.last(), QStringLiteral("switchOff"));
         QCOMPARE(backend->held.value(QStringLiteral("on")).toBool(), false);
-        QCOMPARE(m_log, QStringList());
+        QCOMPARE(m_log.filter(QStringLiteral("⚠️")), QStringList());
     }
 
     // Nothing is changed when the setting cannot be read or saved first.
@@ -223,21 +293,26 @@ private slots:
     void damagedSavedFile_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("call");
-        QTest::newRow("not JSON") << QByteArray("{\"fake\": {\"on\": tr") << QStringLiteral("switchOff");
-        QTest::newRow("an array") << QByteArray("[1, 2]") << QStringLiteral("switchOff");
-        QTest::newRow("empty") << QByteArray() << QStringLiteral("switchOff");
+        QTest::addColumn<bool>("fileStays");
+        QTest::newRow("not JSON") << QByteArray("{\"fake\": {\"on\": tr") << QStringLiteral("switchOff")
+                                  << false;
+        QTest::newRow("an array") << QByteArray("[1, 2]") << QStringLiteral("switchOff") << false;
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("switchOff") << false;
         QTest::newRow("section of the wrong shape")
-            << QByteArray("{\"fake\": {\"on\": \"yes\"}}") << QStringLiteral("switchOff");
-        QTest::newRow("section not an object") << QByteArray("{\"fake\": 7}") << QStringLiteral("switchOff");
+            << QByteArray("{\"fake\": {\"on\": \"yes\"}}") << QStringLiteral("switchOff") << false;
+        QTest::newRow("section not an object")
+            << QByteArray("{\"fake\": 7}") << QStringLiteral("switchOff") << false;
+        // Another desktop's section waits for a session of that desktop.
         QTest::newRow("other backend's section only")
-            << QByteArray("{\"kde\": {\"ProxyType\": \"1\"}}") << QStringLiteral("switchOff");
+            << QByteArray("{\"kde\": {\"ProxyType\": \"1\"}}") << QStringLiteral("switchOff") << true;
         QTest::newRow("whole") << QByteArray("{\"fake\": {\"on\": true, \"host\": \"office.example\", "
                                              "\"port\": 3128}}")
-                               << QStringLiteral("restore");
+                               << QStringLiteral("restore") << false;
     }
     void damagedSavedFile() {
         QFETCH(QByteArray, content);
         QFETCH(QString, call);
+        QFETCH(bool, fileStays);
         writeSavedFile(content);
         FakeRestoringProxy proxy(savedPath());
         auto backend = std::make_shared<FakeProxyBackend>();
@@ -247,8 +322,9 @@ private slots:
         QCOMPARE(backend->calls.last(), call);
         const bool damaged = call == QStringLiteral("switchOff") && content.contains("fake");
         const bool unreadable = !content.startsWith('{');
-        QCOMPARE(m_log.size(), damaged || unreadable ? 1 : 0);
-        QVERIFY(!QFile::exists(savedPath()));
+        // One line for the section, one more for a damaged file or section.
+        QCOMPARE(m_log.size(), damaged || unreadable ? 2 : 1);
+        QCOMPARE(QFile::exists(savedPath()), fileStays);
     }
 
     // A restore that fails keeps the file for the next clear, and the other backends are still cleared.
@@ -345,7 +421,7 @@ private slots:
         QTest::qWait(50);
         QVERIFY(!answered);
         QCOMPARE(backend->calls, (QStringList{QStringLiteral("read"), QStringLiteral("set 127.0.0.1:10808"),
-                                              QStringLiteral("restore")}));
+                                              QStringLiteral("read"), QStringLiteral("restore")}));
         QVERIFY(!QFile::exists(savedPath()));
     }
 
@@ -366,7 +442,7 @@ private slots:
         QTRY_COMPARE(answers.size(), 2);
         QCOMPARE(answers, (QStringList{QStringLiteral("set"), QStringLiteral("clear")}));
         QCOMPARE(backend->calls, (QStringList{QStringLiteral("read"), QStringLiteral("set 127.0.0.1:10808"),
-                                              QStringLiteral("restore")}));
+                                              QStringLiteral("read"), QStringLiteral("restore")}));
         QCOMPARE(backend->held, userSetting());
     }
 
@@ -397,41 +473,119 @@ private slots:
         QCOMPARE(state.port, port);
     }
 
-    // Every option of every connection survives the file exactly; a damaged one is refused.
+    // Every option of a connection survives the file exactly; a damaged one is refused.
     void wininetSettingJson() {
-        WinInetProxy::ConnectionSetting lan{
-            L"", WinInetProxy::kDirect | WinInetProxy::kAutoDetect | WinInetProxy::kAutoProxyUrl,
+        const WinInetProxy::ConnectionSetting vpn{
+            L"公司 VPN", WinInetProxy::kDirect | WinInetProxy::kAutoDetect | WinInetProxy::kAutoProxyUrl,
             L"office.example:3128", L"*.corp;<local>", L"http://wpad.corp/proxy.pac"};
-        WinInetProxy::ConnectionSetting vpn{L"公司 VPN", WinInetProxy::kDirect | WinInetProxy::kProxy,
-                                            L"127.0.0.1:10808", L"", L""};
         const QJsonObject json =
-            QJsonDocument::fromJson(QJsonDocument(WinInetSettingJson::toJson({lan, vpn})).toJson()).object();
+            QJsonDocument::fromJson(QJsonDocument(WinInetSettingJson::toJson(vpn)).toJson()).object();
         const auto back = WinInetSettingJson::fromJson(json);
         QVERIFY(back.has_value());
-        QCOMPARE(back->size(), size_t(2));
-        for (size_t i = 0; i < 2; ++i) {
-            const auto &expected = i == 0 ? lan : vpn;
-            QVERIFY(back->at(i).connection == expected.connection);
-            QCOMPARE(back->at(i).flags, expected.flags);
-            QVERIFY(back->at(i).server == expected.server);
-            QVERIFY(back->at(i).bypass == expected.bypass);
-            QVERIFY(back->at(i).autoConfigUrl == expected.autoConfigUrl);
-        }
-        // The LAN decides what the proxy points at.
-        const SystemProxyState state = WinInetSettingJson::stateOf(*back);
+        QVERIFY(back->connection == vpn.connection);
+        QCOMPARE(back->flags, vpn.flags);
+        QVERIFY(back->server == vpn.server);
+        QVERIFY(back->bypass == vpn.bypass);
+        QVERIFY(back->autoConfigUrl == vpn.autoConfigUrl);
+        const SystemProxyState state = WinInetSettingJson::stateOf(json);
         QVERIFY(state.known);
         QVERIFY(!state.enabled);
+        QVERIFY(state.automatic);
         QCOMPARE(state.host, QStringLiteral("office.example"));
 
         QJsonObject damaged = json;
-        QJsonArray connections = damaged.value(QStringLiteral("connections")).toArray();
-        QJsonObject first = connections.at(0).toObject();
-        first.insert(QStringLiteral("flags"), -1);
-        connections.replace(0, first);
-        damaged.insert(QStringLiteral("connections"), connections);
+        damaged.insert(QStringLiteral("flags"), -1);
         QVERIFY(!WinInetSettingJson::fromJson(damaged).has_value());
+        QVERIFY(!WinInetSettingJson::stateOf(damaged).known);
         QVERIFY(!WinInetSettingJson::fromJson({}).has_value());
-        QVERIFY(!WinInetSettingJson::stateOf({vpn}).known);
+    }
+
+    // The LAN and each dial-up/VPN entry are sections of their own: a crash, then the user changes one
+    // entry; the next clear gives the others back and leaves that one. With nothing saved, only the
+    // entries that are the client's own are switched off.
+    void wininetEntries_data() {
+        QTest::addColumn<bool>("connectFirst");
+        QTest::addColumn<QStringList>("changedAfter"); // entries the user sets to home.example:8080
+        QTest::addColumn<QStringList>("expectedWrites");
+        QTest::newRow("crash, user changes VPN A, clear")
+            << true << QStringList{QStringLiteral("VPN A")}
+            << QStringList{QStringLiteral("write LAN"), QStringLiteral("write VPN B")};
+        QTest::newRow("crash, user changes the LAN, clear")
+            << true << QStringList{QStringLiteral("LAN")}
+            << QStringList{QStringLiteral("write VPN A"), QStringLiteral("write VPN B")};
+        QTest::newRow("crash, clear: everything back")
+            << true << QStringList{}
+            << QStringList{QStringLiteral("write LAN"), QStringLiteral("write VPN A"),
+                           QStringLiteral("write VPN B")};
+        QTest::newRow("nothing saved: only ours off")
+            << false << QStringList{} << QStringList{QStringLiteral("switchOff VPN B")};
+    }
+    void wininetEntries() {
+        QFETCH(bool, connectFirst);
+        QFETCH(QStringList, changedAfter);
+        QFETCH(QStringList, expectedWrites);
+        auto connections = std::make_shared<FakeWinInetConnections>();
+        const auto lan = FakeWinInetConnections::proxy(L"", true, L"office.example:3128");
+        const auto vpnA = FakeWinInetConnections::proxy(L"VPN A", true, L"vpn-proxy.example:3128");
+        auto vpnB = FakeWinInetConnections::proxy(L"VPN B", false, L"");
+        vpnB.flags |= WinInetProxy::kAutoDetect;
+        connections->held = {{L"", lan}, {L"VPN A", vpnA}, {L"VPN B", vpnB}};
+        if (connectFirst) {
+            WinInetSystemProxy crashed(connections, savedPath());
+            QVERIFY(run(crashed, true).ok);
+            QCOMPARE(connections->calls.size(), 3);
+        } else {
+            // Left by something else: only VPN B points at the client.
+            connections->held[L"VPN B"] = FakeWinInetConnections::proxy(L"VPN B", true, L"127.0.0.1:10808");
+        }
+        for (const QString &name : changedAfter) {
+            const std::wstring key = name == QStringLiteral("LAN") ? std::wstring() : name.toStdWString();
+            connections->held[key] = FakeWinInetConnections::proxy(key, true, L"home.example:8080");
+        }
+        const auto changed = connections->held;
+        connections->calls.clear();
+
+        WinInetSystemProxy next(connections, savedPath());
+        QVERIFY(run(next, false).ok);
+        QCOMPARE(connections->calls, expectedWrites);
+        for (const auto &[key, setting] : connections->held) {
+            const QString name = key.empty() ? QStringLiteral("LAN") : QString::fromStdWString(key);
+            const auto &expected = changedAfter.contains(name) || !connectFirst ? changed.at(key)
+                                                                                : (key == L""        ? lan
+                                                                                   : key == L"VPN A" ? vpnA
+                                                                                                     : vpnB);
+            if (!connectFirst && key == L"VPN B") {
+                QCOMPARE(setting.flags, WinInetProxy::kDirect);
+                continue;
+            }
+            QVERIFY2(setting.flags == expected.flags && setting.server == expected.server,
+                     qPrintable(name + QStringLiteral(": ") + QString::fromStdWString(setting.server)));
+        }
+        QVERIFY(!QFile::exists(savedPath()));
+    }
+
+    // A dial-up/VPN entry deleted since it was saved can never come back: its copy goes. When the entries
+    // cannot be listed, the LAN is still cleared and the entries' copies wait.
+    void wininetEntryList() {
+        auto connections = std::make_shared<FakeWinInetConnections>();
+        connections->held = {{L"", FakeWinInetConnections::proxy(L"", true, L"office.example:3128")},
+                             {L"VPN A", FakeWinInetConnections::proxy(L"VPN A", false, L"")}};
+        {
+            WinInetSystemProxy crashed(connections, savedPath());
+            QVERIFY(run(crashed, true).ok);
+        }
+        connections->listFails = true;
+        WinInetSystemProxy next(connections, savedPath());
+        QVERIFY(run(next, false).ok);
+        QCOMPARE(connections->held.at(L"").server, std::wstring(L"office.example:3128"));
+        QCOMPARE(savedFile()->keys(), QStringList{QStringLiteral("wininet:VPN A")});
+        QCOMPARE(m_log.filter(QStringLiteral("dial-up/VPN entries left as they are")).size(), 1);
+
+        connections->listFails = false;
+        connections->held.erase(L"VPN A");
+        QVERIFY(run(next, false).ok);
+        QVERIFY(!QFile::exists(savedPath()));
+        QCOMPARE(m_log.filter(QStringLiteral("[wininet:VPN A]: ⚠️ no longer exists")).size(), 1);
     }
 };
 

@@ -372,6 +372,68 @@ private slots:
         QVERIFY(!QFile::exists(savedPath()));
     }
 
+    // A crash while connected leaves the saved file; the user then sets a proxy of their own; months later
+    // the client is opened and closed without a connect. The close must leave the user's new proxy.
+    void newerSettingSurvivesAClose_data() {
+        QTest::addColumn<bool>("kde");
+        QTest::newRow("GNOME") << false;
+        QTest::newRow("KDE") << true;
+    }
+    void newerSettingSurvivesAClose() {
+        QFETCH(bool, kde);
+        if (!inTestSession())
+            QSKIP("run inside scripts/with-test-session");
+        QTemporaryDir config;
+        const QByteArray savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+        if (kde) {
+            if (QStandardPaths::findExecutable(QStringLiteral("kwriteconfig5")).isEmpty() ||
+                QStandardPaths::findExecutable(QStringLiteral("kreadconfig5")).isEmpty())
+                QSKIP(
+                    "kwriteconfig5/kreadconfig5 are not installed (scripts/setup installs libkf5config-bin)");
+            qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+            addStub(QStringLiteral("dbus-send"), 0);
+            qputenv("PATH", QFile::encodeName(m_dir.filePath(QStringLiteral("bin"))) + ':' + m_path);
+            qputenv("XDG_CURRENT_DESKTOP", "KDE");
+            QFile file(config.filePath(QStringLiteral("kioslaverc")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[Proxy Settings]\nProxyType=1\nhttpProxy=http://office-proxy.example 3128\n");
+        } else {
+            GnomeProxySettings::Setting office;
+            office.mode = QStringLiteral("manual");
+            office.httpHost = QStringLiteral("office-proxy.example");
+            office.httpPort = 3128;
+            QVERIFY(GnomeProxySettings::write(office).ok);
+        }
+        connectInChildAndDie();
+        QVERIFY(QFile::exists(savedPath()));
+        // The user's own new proxy, set by hand after the crash.
+        if (kde) {
+            QCOMPARE(QProcess::execute(QStringLiteral("kwriteconfig5"),
+                                       {QStringLiteral("--file"), QStringLiteral("kioslaverc"),
+                                        QStringLiteral("--group"), QStringLiteral("Proxy Settings"),
+                                        QStringLiteral("--key"), QStringLiteral("httpProxy"),
+                                        QStringLiteral("http://home.example 8080")}),
+                     0);
+        } else {
+            GnomeProxySettings::Setting home;
+            QVERIFY(GnomeProxySettings::read(home).ok);
+            home.httpHost = QStringLiteral("home.example");
+            home.httpPort = 8080;
+            QVERIFY(GnomeProxySettings::write(home).ok);
+        }
+        const QStringList before = kde ? kioslaverc() : gnomeKeys();
+        {
+            SystemProxyLinux opened(savedPath());
+            const PlatformResult closed = runOp(opened, false);
+            QVERIFY2(closed.ok, qPrintable(closed.error));
+        }
+        const QStringList after = kde ? kioslaverc() : gnomeKeys();
+        qputenv("XDG_CONFIG_HOME", savedConfigHome);
+        QCOMPARE(after, before);
+        QVERIFY(after.join(u'|').contains(QStringLiteral("home.example")));
+        QVERIFY(!QFile::exists(savedPath()));
+    }
+
     // With dconf and no session bus the write is accepted and dropped later with only a warning: only the
     // read-back tells. Run as a child, since the backend is chosen once per process.
     void gnomeDroppedWriteIsAFailure() {

@@ -1,6 +1,7 @@
 #include "app/SingleInstance.h"
 
 #include "LogCapture.h"
+#include "platform/InstanceLock.h"
 #include "platform/PeerUser.h"
 
 #include <QDir>
@@ -132,6 +133,45 @@ private slots:
         stranger.waitForFinished();
 #else
         QSKIP("checked on Unix here");
+#endif
+    }
+
+    // Only the lock decides. A primary that holds it but does not answer (busy, or a repair run that
+    // listens nowhere) keeps its socket: a later start never removes it and does not run beside it. Once
+    // the holder ends within the wait, the later start becomes the primary.
+    void lockHolderThatDoesNotAnswer_data() {
+        QTest::addColumn<bool>("releasedDuringTheWait");
+        QTest::newRow("holder stays") << false;
+        QTest::newRow("holder ends during the wait") << true;
+    }
+    void lockHolderThatDoesNotAnswer() {
+#ifdef Q_OS_UNIX
+        QFETCH(bool, releasedDuringTheWait);
+        const QString key = u"norvel-test-"_s + QUuid::createUuid().toString(QUuid::Id128);
+        auto holder = InstanceLock::create(key);
+        QString error;
+        QCOMPARE(holder->tryLock(error), InstanceLock::State::Acquired);
+        // Where the holder would listen: something that refuses every connection.
+        const QString socket = SingleInstance::serverName(key);
+        QFile busy(socket);
+        QVERIFY(busy.open(QIODevice::WriteOnly));
+        busy.close();
+        if (releasedDuringTheWait)
+            QTimer::singleShot(SingleInstance::kRetryMs * 3, this, [&holder] { holder.reset(); });
+
+        SingleInstance later(key);
+        std::optional<SingleInstance::Role> role;
+        later.start([&role](SingleInstance::Role r) { role = r; });
+        QTRY_VERIFY_WITH_TIMEOUT(role.has_value(),
+                                 SingleInstance::kRetryMs * (SingleInstance::kRetries + 10));
+        if (releasedDuringTheWait) {
+            QCOMPARE(*role, SingleInstance::Role::Primary);
+            return;
+        }
+        QCOMPARE(*role, SingleInstance::Role::Secondary);
+        QVERIFY(QFileInfo(socket).isFile());
+#else
+        QSKIP("checked on Unix here; the Windows mutex is compile-checked");
 #endif
     }
 

@@ -5,6 +5,7 @@
 #include "Win32Test.h"
 #include "platform/win32/Win32Files.h"
 #include "platform/win32/Win32Processes.h"
+#include "platform/win32/Win32Session.h"
 
 #include <string>
 #include <vector>
@@ -102,6 +103,12 @@ void taskkillEndsEveryCore(Case &c) {
     }
 }
 
+// Under Wine, where a missing feature is a skip that names it rather than a failure.
+bool underWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 void noCoreIsNoCore(Case &c) {
     c.check(!Win32Processes::anyOfUserNamed(L"norvel-no-such-program.exe"), L"nothing is found");
     // This program is never counted, whatever it is called.
@@ -182,6 +189,102 @@ void plantedLinkIsRemovedNotFollowed(Case &c) {
     DeleteFileW(target.c_str());
 }
 
+// Only this user's cores: the client's kill command names the user as taskkill's filter wants it.
+void taskkillEndsOnlyTheUsersCores(Case &c) {
+    const std::wstring user = Win32Processes::currentUserName();
+    if (!c.check(user.find(L'\\') != std::wstring::npos,
+                 L"the user is named DOMAIN\\user: \"" + user + L"\""))
+        return;
+    const std::wstring core = makeStandInCore();
+    const HANDLE h = core.empty() ? nullptr : start(core, L"--wait");
+    if (!c.check(h != nullptr, L"a stand-in core starts"))
+        return;
+    const long exitCode = runToEnd(Win32Processes::systemFolder() + L"\\taskkill.exe",
+                                   L"/F /IM xray.exe /FI \"USERNAME eq " + user + L"\"");
+    const bool gone = goneWithinASecond(kCore);
+    TerminateProcess(h, 0);
+    CloseHandle(h);
+    if (!gone && underWine()) {
+        c.skip(L"Wine's taskkill does not end processes chosen by /FI \"USERNAME eq ...\" (exit code " +
+               std::to_wstring(exitCode) + L")");
+        return;
+    }
+    c.check(exitCode == 0, L"taskkill exits with 0, not " + std::to_wstring(exitCode));
+    c.check(gone, L"the user's core is gone within a second");
+}
+
+// The core is put in a job that ends it with the client: a client killed while connected leaves none.
+void coreEndsWithTheClient(Case &c) {
+    const std::wstring pidFile = tempFolder() + L"norvel-job-child.txt";
+    DeleteFileW(pidFile.c_str());
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const HANDLE parent = start(self, L"--job-parent \"" + pidFile + L"\"");
+    if (!c.check(parent != nullptr, L"the stand-in client starts"))
+        return;
+    std::string answer;
+    for (int i = 0; i < 100 && (answer = readText(pidFile)) == "<none>"; ++i)
+        Sleep(50);
+    if (!c.check(answer != "<none>" && !answer.empty(), L"the stand-in client reports its core")) {
+        TerminateProcess(parent, 1);
+        CloseHandle(parent);
+        return;
+    }
+    if (answer.rfind("error ", 0) == 0) {
+        TerminateProcess(parent, 1);
+        CloseHandle(parent);
+        const std::wstring why(answer.begin(), answer.end());
+        if (underWine())
+            c.skip(L"Wine refuses the job object: " + why);
+        else
+            c.check(false, L"the core is put in the job: " + why);
+        return;
+    }
+    const DWORD childId = static_cast<DWORD>(std::stoul(answer));
+    const HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, childId);
+    if (!c.check(child != nullptr, L"the core can be watched"))
+        return;
+    TerminateProcess(parent, 1); // as "End task" or a crash would
+    WaitForSingleObject(parent, 5000);
+    CloseHandle(parent);
+    const bool ended = WaitForSingleObject(child, 1000) == WAIT_OBJECT_0;
+    TerminateProcess(child, 0);
+    CloseHandle(child);
+    if (!ended && underWine()) {
+        c.skip(L"Wine does not end the processes of a job with JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE when its "
+               L"last handle closes");
+        return;
+    }
+    c.check(ended, L"the core ended within a second of the client");
+}
+
+// One client per user and session: the mutex is taken while its holder lives, and free again once the
+// holder is gone, however it ended.
+void instanceMutexLivesWithItsHolder(Case &c) {
+    const std::wstring sid = Win32Session::currentUserSid();
+    if (!c.check(sid.rfind(L"S-1-", 0) == 0, L"the user's SID is read: \"" + sid + L"\""))
+        return;
+    const std::wstring name = L"Local\\norvel-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" + sid;
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring readyFile = tempFolder() + L"norvel-mutex-ready.txt";
+    DeleteFileW(readyFile.c_str());
+    const HANDLE holder = start(self, L"--hold-mutex \"" + name + L"\" \"" + readyFile + L"\"");
+    if (!c.check(holder != nullptr, L"the holder starts"))
+        return;
+    for (int i = 0; i < 100 && readText(readyFile) == "<none>"; ++i)
+        Sleep(50);
+    std::wstring error;
+    c.check(readText(readyFile) == "created", L"the first start takes the mutex");
+    c.check(Win32Session::holdMutex(name, error) == Win32Session::MutexState::Existed,
+            L"a later start finds it taken");
+    TerminateProcess(holder, 1);
+    WaitForSingleObject(holder, 5000);
+    CloseHandle(holder);
+    c.check(Win32Session::holdMutex(name, error) == Win32Session::MutexState::Created,
+            L"it is free once the holder is gone: " + error);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -190,9 +293,39 @@ int main(int argc, char **argv) {
         Sleep(30000);
         return 0;
     }
+    // A stand-in client: starts a stand-in core, ties it to itself as the client does, says which one it
+    // is (or why it could not), and waits to be killed.
+    if (argc > 2 && std::string(argv[1]) == "--job-parent") {
+        wchar_t self[MAX_PATH];
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        const HANDLE core = start(self, L"--wait");
+        DWORD id = core != nullptr ? GetProcessId(core) : 0;
+        std::wstring error;
+        const bool tied = core != nullptr && Win32Processes::endsWithThisProcess(id, error);
+        std::string report = tied ? std::to_string(id) : "error " + Win32Test::utf8(error);
+        if (!tied && core != nullptr)
+            TerminateProcess(core, 0);
+        const std::string file = argv[2];
+        writeText(std::wstring(file.begin(), file.end()), report);
+        Sleep(30000);
+        return 0;
+    }
+    if (argc > 3 && std::string(argv[1]) == "--hold-mutex") {
+        const std::string name = argv[2];
+        const std::string file = argv[3];
+        std::wstring error;
+        const bool created = Win32Session::holdMutex(std::wstring(name.begin(), name.end()), error) ==
+                             Win32Session::MutexState::Created;
+        writeText(std::wstring(file.begin(), file.end()), created ? "created" : "not created");
+        Sleep(30000);
+        return 0;
+    }
     return run({
         {"taskkillIsInTheSystemFolder", taskkillIsInTheSystemFolder},
         {"taskkillEndsEveryCore", taskkillEndsEveryCore},
+        {"taskkillEndsOnlyTheUsersCores", taskkillEndsOnlyTheUsersCores},
+        {"coreEndsWithTheClient", coreEndsWithTheClient},
+        {"instanceMutexLivesWithItsHolder", instanceMutexLivesWithItsHolder},
         {"noCoreIsNoCore", noCoreIsNoCore},
         {"killOutputInTheOemCodePage", killOutputInTheOemCodePage},
         {"plantedLinkIsRemovedNotFollowed", plantedLinkIsRemovedNotFollowed},

@@ -1,5 +1,6 @@
 // The logon repair script, byte for byte as the client writes it, run by the Windows shell from a Startup
-// folder under a user name with a space and Chinese characters: it must switch the system proxy off.
+// folder under a user name with a space and Chinese characters: it runs the client's repair mode when the
+// client is there, and otherwise switches the proxy off only while it is the client's own.
 
 #include "Win32Test.h"
 #include "platform/win32/RepairScript.h"
@@ -11,11 +12,18 @@ using namespace Win32Test;
 
 namespace {
 
-// A Roaming folder like Windows makes for the user "Zhang 张三".
-std::wstring appDataOfUserWithSpaceAndChinese() {
+// What the stand-in client exits with, so that the test knows the script ran it.
+constexpr DWORD kStandInExit = 42;
+
+std::wstring tempFolder() {
     wchar_t temp[MAX_PATH];
     const DWORD length = GetTempPathW(MAX_PATH, temp);
-    return std::wstring(temp, length) + L"Users\\Zhang 张三\\AppData\\Roaming";
+    return std::wstring(temp, length);
+}
+
+// A Roaming folder like Windows makes for the user "Zhang 张三".
+std::wstring appDataOfUserWithSpaceAndChinese() {
+    return tempFolder() + L"Users\\Zhang 张三\\AppData\\Roaming";
 }
 
 bool makeFolders(const std::wstring &path) {
@@ -39,6 +47,11 @@ bool writeFile(const std::wstring &path, const std::string &bytes) {
     return ok && written == bytes.size();
 }
 
+bool writeText(const wchar_t *name, const std::wstring &value) {
+    return RegSetKeyValueW(HKEY_CURRENT_USER, kInternetSettings, name, REG_SZ, value.c_str(),
+                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
 // Runs `cmd /c "script"` in `folder` and gives its exit code, or -1 when it could not run.
 long runWithShell(const std::wstring &script, const std::wstring &folder) {
     const std::wstring shell = Win32Processes::systemFolder() + L"\\cmd.exe";
@@ -58,26 +71,93 @@ long runWithShell(const std::wstring &script, const std::wstring &folder) {
     return static_cast<long>(exitCode);
 }
 
-void scriptSwitchesTheProxyOff(Case &c) {
+// Writes the script for `clientPath` where Windows runs it at logon and runs it; its exit code.
+long writeAndRun(Case &c, const std::wstring &clientPath) {
     const std::wstring folder = appDataOfUserWithSpaceAndChinese() + RepairScript::kStartupFolder;
     const std::wstring script = folder + L"\\" + RepairScript::kFileName;
     if (!c.check(makeFolders(folder), L"the Startup folder can be made: " + folder))
-        return;
-    if (!c.check(writeFile(script, RepairScript::kContent), L"the script can be written: " + script))
-        return;
-    // The state a forced shutdown leaves: the proxy still on.
-    if (!c.check(writeDword(L"ProxyEnable", 1), L"ProxyEnable can be set to 1"))
-        return;
+        return -1;
+    if (!c.check(writeFile(script, RepairScript::content(clientPath)),
+                 L"the script can be written: " + script))
+        return -1;
+    return runWithShell(script, folder);
+}
 
-    const long exitCode = runWithShell(script, folder);
-    c.check(exitCode == 0, L"the shell ran the script with exit code 0, not " + std::to_wstring(exitCode));
-    c.check(readDword(L"ProxyEnable", 99) == 0, L"ProxyEnable is 0 after the script ran");
+// The client is gone: the LAN proxy goes off only while ProxyServer is the client's address.
+void fallbackSwitchesOffOnlyTheClientsProxy(Case &c) {
+    struct Row {
+        const wchar_t *server;
+        DWORD enableAfter;
+    };
+    const Row rows[] = {
+        {L"127.0.0.1:10808", 0},      // the client's, left on by a forced shutdown
+        {L"office.example:3128", 1},  // the user's own
+        {L"127.0.0.1:108080", 1},     // only looks like it
+        {L"http=127.0.0.1:10808", 1}, // the user's own per-scheme setting
+    };
+    const std::wstring noClient = tempFolder() + L"no such folder\\norvel.exe";
+    for (const Row &row : rows) {
+        if (!c.check(writeText(L"ProxyServer", row.server) && writeDword(L"ProxyEnable", 1),
+                     L"the proxy can be set"))
+            return;
+        const long exitCode = writeAndRun(c, noClient);
+        c.check(exitCode == 0,
+                L"the shell ran the script with exit code 0, not " + std::to_wstring(exitCode));
+        c.check(readDword(L"ProxyEnable", 99) == row.enableAfter, std::wstring(L"ProxyEnable is ") +
+                                                                      std::to_wstring(row.enableAfter) +
+                                                                      L" for ProxyServer " + row.server);
+        c.check(readText(L"ProxyServer", L"<none>") == row.server, L"ProxyServer is left as it was");
+    }
+}
+
+// The client is there, in a folder whose name a batch file could misread: the script runs it with the
+// repair mode and leaves the proxy to it.
+void clientIsRunWithItsRepairMode(Case &c) {
+    const std::wstring folder = tempFolder() + L"Nor vel & (100%) ^加速";
+    std::wstring standIn = folder + L"\\norvel.exe";
+    if (RepairScript::content(standIn).find("--restore-proxy") == std::string::npos) {
+        // The folder's Chinese characters have no place in this OEM code page: only the fallback is written.
+        c.check(RepairScript::content(standIn).find("for /f") != std::string::npos,
+                L"a client path the code page cannot hold leaves the fallback");
+        standIn = tempFolder() + L"Nor vel & (100%) ^x\\norvel.exe";
+    }
+    const std::wstring standInFolder = standIn.substr(0, standIn.find_last_of(L'\\'));
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    if (!c.check(makeFolders(standInFolder) && CopyFileW(self, standIn.c_str(), FALSE) != FALSE,
+                 L"a stand-in client can be made at " + standIn))
+        return;
+    if (!c.check(writeText(L"ProxyServer", L"127.0.0.1:10808") && writeDword(L"ProxyEnable", 1),
+                 L"the proxy can be set"))
+        return;
+    const long exitCode = writeAndRun(c, standIn);
+    c.check(exitCode == static_cast<long>(kStandInExit),
+            L"the stand-in client ran with --restore-proxy (exit code " + std::to_wstring(exitCode) + L")");
+    c.check(readDword(L"ProxyEnable", 99) == 1, L"the proxy is left to the client's repair mode");
+}
+
+// A redirected Start menu: the folder comes from the known-folder API, not from APPDATA.
+void startupFolderFromTheKnownFolderApi(Case &c) {
+    const std::wstring folder = RepairScript::startupFolder();
+    const std::wstring tail = L"\\startup";
+    c.check(folder.size() > tail.size() &&
+                CompareStringOrdinal(folder.c_str() + folder.size() - tail.size(),
+                                     static_cast<int>(tail.size()), tail.c_str(),
+                                     static_cast<int>(tail.size()), TRUE) == CSTR_EQUAL,
+            L"the Startup folder is found: \"" + folder + L"\"");
 }
 
 } // namespace
 
-int main() {
-    return run({
-        {"scriptSwitchesTheProxyOff", scriptSwitchesTheProxyOff},
+int main(int argc, char **argv) {
+    if (argc > 1 && std::string(argv[1]) == "--restore-proxy")
+        return static_cast<int>(kStandInExit);
+    const int status = run({
+        {"fallbackSwitchesOffOnlyTheClientsProxy", fallbackSwitchesOffOnlyTheClientsProxy},
+        {"clientIsRunWithItsRepairMode", clientIsRunWithItsRepairMode},
+        {"startupFolderFromTheKnownFolderApi", startupFolderFromTheKnownFolderApi},
     });
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kInternetSettings, L"ProxyServer");
+    writeDword(L"ProxyEnable", 0);
+    return status;
 }

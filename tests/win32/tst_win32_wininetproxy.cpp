@@ -27,6 +27,11 @@ constexpr bool kWinInetFixesMerged = true;
 const std::wstring kNeedsFixes = L"needs the WinINet fixes: ";
 
 const std::wstring kServer = L"127.0.0.1:10808";
+const std::wstring kLan;
+
+WinInetProxy::Connections &lan() {
+    return *WinInetProxy::systemConnections();
+}
 const std::wstring kBypass = L"localhost;127.*;[::1];<local>";
 
 // The LAN settings through the per-connection options, as every program reads them.
@@ -83,11 +88,11 @@ bool onlyTheNotificationFailed(const std::wstring &error) {
 void enableWritesTheProxy(Case &c) {
     resetSettings();
     std::wstring error;
-    WinInetProxy::enable(kServer, kBypass, error);
+    lan().enable(kLan, kServer, kBypass, error);
     c.check(readDword(L"ProxyEnable", 99) == 1, L"ProxyEnable is 1 after enable");
     c.check(readText(L"ProxyServer", L"<none>") == kServer, L"ProxyServer is \"127.0.0.1:10808\"");
     c.check((flags() & PROXY_TYPE_PROXY) != 0, L"the LAN flags name the proxy");
-    WinInetProxy::disable(error);
+    lan().switchOff(kLan, error);
 }
 
 // Whether the system stores a bypass list written through the per-connection options (Wine 8 does not).
@@ -112,18 +117,21 @@ void enableWritesTheBypassList(Case &c) {
         return;
     }
     std::wstring error;
-    WinInetProxy::enable(kServer, kBypass, error);
+    lan().enable(kLan, kServer, kBypass, error);
     c.check(readText(L"ProxyOverride", L"<none>") == kBypass, L"ProxyOverride holds the bypass list");
-    WinInetProxy::disable(error);
+    lan().switchOff(kLan, error);
 }
 
 void disableSwitchesTheProxyOff(Case &c) {
     resetSettings();
     std::wstring error;
-    WinInetProxy::enable(kServer, kBypass, error);
-    WinInetProxy::disable(error);
+    lan().enable(kLan, kServer, kBypass, error);
+    lan().switchOff(kLan, error);
     c.check(readDword(L"ProxyEnable", 99) == 0, L"ProxyEnable is 0 after disable");
     c.check((flags() & PROXY_TYPE_PROXY) == 0, L"the LAN flags no longer name the proxy");
+    // The address stays, so that a later clear still knows the setting as the client's and gives the
+    // user's saved one back.
+    c.check(readText(L"ProxyServer", L"<none>") == kServer, L"ProxyServer still names the client");
 }
 
 // Settings written is success: Windows programs read them on their next connection even when a
@@ -131,10 +139,10 @@ void disableSwitchesTheProxyOff(Case &c) {
 void setAndClearReportSuccess(Case &c) {
     resetSettings();
     std::wstring enableError;
-    const bool enabled = WinInetProxy::enable(kServer, kBypass, enableError);
+    const bool enabled = lan().enable(kLan, kServer, kBypass, enableError);
     const bool written = readDword(L"ProxyEnable", 99) == 1;
     std::wstring disableError;
-    const bool disabled = WinInetProxy::disable(disableError);
+    const bool disabled = lan().switchOff(kLan, disableError);
     if (!kWinInetFixesMerged && written &&
         ((!enabled && onlyTheNotificationFailed(enableError)) ||
          (!disabled && onlyTheNotificationFailed(disableError)))) {
@@ -169,14 +177,13 @@ void disableGivesBackAutomaticSettings(Case &c) {
         return;
     }
     // What the client saves before it connects and writes back at the disconnect.
-    std::vector<WinInetProxy::ConnectionSetting> saved;
+    WinInetProxy::ConnectionSetting saved;
     std::wstring error;
-    std::wstring notes;
-    if (!c.check(WinInetProxy::readAll(saved, error), L"the setting can be read: " + error))
+    if (!c.check(lan().read(kLan, saved, error), L"the setting can be read: " + error))
         return;
-    WinInetProxy::enable(kServer, kBypass, error);
+    lan().enable(kLan, kServer, kBypass, error);
     c.check((flags() & PROXY_TYPE_PROXY) != 0, L"the proxy is on while connected");
-    c.check(WinInetProxy::restore(saved, error, notes), L"restore reports success: " + error);
+    c.check(lan().write(saved, error), L"the saved setting is written back: " + error);
     const DWORD after = flags();
     const bool back = (after & PROXY_TYPE_AUTO_DETECT) != 0 && (after & PROXY_TYPE_AUTO_PROXY_URL) != 0 &&
                       textOption(INTERNET_PER_CONN_AUTOCONFIG_URL) == script;
@@ -206,14 +213,13 @@ void disableGivesBackTheUsersProxy(Case &c) {
     options[2].Value.pszValue = bypass.data();
     if (!c.check(setOptions(options, 3), L"the user's proxy can be written"))
         return;
-    std::vector<WinInetProxy::ConnectionSetting> saved;
+    WinInetProxy::ConnectionSetting saved;
     std::wstring error;
-    std::wstring notes;
-    if (!c.check(WinInetProxy::readAll(saved, error), L"the setting can be read: " + error))
+    if (!c.check(lan().read(kLan, saved, error), L"the setting can be read: " + error))
         return;
-    WinInetProxy::enable(kServer, kBypass, error);
+    lan().enable(kLan, kServer, kBypass, error);
     c.check(readText(L"ProxyServer", L"<none>") == kServer, L"the client's proxy is set while connected");
-    c.check(WinInetProxy::restore(saved, error, notes), L"restore reports success: " + error);
+    c.check(lan().write(saved, error), L"the saved setting is written back: " + error);
     const std::wstring serverAfter = readText(L"ProxyServer", L"<none>");
     // Where the system keeps no bypass list (Wine), only the server can be compared.
     const std::wstring bypassAfter = keepsBypass ? readText(L"ProxyOverride", L"<none>") : L"<not kept here>";

@@ -35,6 +35,7 @@ SystemProxyState FakeProxyBackend::stateOf(const QJsonObject &s) const {
         return state;
     state.known = true;
     state.enabled = s.value(QStringLiteral("on")).toBool();
+    state.automatic = s.value(QStringLiteral("automatic")).toBool();
     state.host = s.value(QStringLiteral("host")).toString();
     state.port = quint16(s.value(QStringLiteral("port")).toInt());
     return state;

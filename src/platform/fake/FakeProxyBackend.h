@@ -4,7 +4,8 @@
 
 #include <QStringList>
 
-// A proxy setting held in memory as {"on": bool, "host": text, "port": number}. Records each call as
+// A proxy setting held in memory as {"on": bool, "host": text, "port": number}, with "automatic": true for
+// a setup script or automatic detection. Records each call as
 // "read", "set HOST:PORT", "restore", "switchOff"; answers at once, with the preset failures.
 class FakeProxyBackend : public ProxyBackend {
 public:

@@ -16,6 +16,13 @@ void FakeSystemProxy::clear(QObject *context, Done done) {
     answer(context, std::move(done), clearResult, false);
 }
 
+PlatformResult FakeSystemProxy::clearNow() {
+    calls << QStringLiteral("clearNow");
+    if (clearResult.ok)
+        enabled = false;
+    return clearResult;
+}
+
 void FakeSystemProxy::current(QObject *context, StateDone done) {
     calls << QStringLiteral("current");
     QMetaObject::invokeMethod(

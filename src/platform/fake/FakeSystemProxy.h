@@ -4,12 +4,14 @@
 
 #include <QStringList>
 
-// Records each call as "set HOST:PORT" or "clear". Answers from the event loop with the preset result, or
-// holds the answer until answerHeld() when holdAnswers is on.
+// Records each call as "set HOST:PORT", "clear" or "clearNow". Answers from the event loop with the preset
+// result, or holds the answer until answerHeld() when holdAnswers is on.
 class FakeSystemProxy : public SystemProxy {
 public:
     void set(const QString &host, quint16 port, QObject *context, Done done) override;
     void clear(QObject *context, Done done) override;
+    // Answers within the call, recorded as "clearNow".
+    PlatformResult clearNow() override;
     // Answers with `enabled` and the host and port of the last set, or `unreadable` as unknown.
     void current(QObject *context, StateDone done) override;
 

@@ -1,16 +1,25 @@
 #pragma once
 
-// The logon script that switches the Internet Settings proxy off, shared by the client and the Win32 tests
-// that run it. Plain constants, no headers.
+// The logon script that repairs the system proxy after a forced shutdown, shared by the client and the
+// Win32 tests that run it. Standard library only in this header.
+
+#include <string>
 
 namespace RepairScript {
 
-// Below %APPDATA%.
+// Below %APPDATA%, where the Startup folder is when the known-folder API cannot say.
 inline constexpr const wchar_t *kStartupFolder = L"\\Microsoft\\Windows\\Start Menu\\Programs\\Startup";
 inline constexpr const wchar_t *kFileName = L"开机自动清除IE代理.bat";
-// One line without a line end, plain ASCII.
-inline constexpr const char *kContent =
-    "reg add \"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet "
-    "Settings\" /v ProxyEnable /t REG_DWORD /d 0 /f";
+inline constexpr const wchar_t *kClientServer = L"127.0.0.1:10808";
+
+// The user's Startup folder as the known-folder API gives it, so that a redirected Start menu works;
+// empty when it cannot be had.
+std::wstring startupFolder();
+
+// The script, in the OEM code page that cmd.exe reads a batch file in. When `clientPath` exists at logon
+// it runs `clientPath --restore-proxy`, which gives the user's own setting back; otherwise it switches the
+// LAN proxy off only while ProxyServer is the client's address, so that a proxy of the user's own stays
+// on. A client path the code page cannot hold leaves out the first part.
+std::string content(const std::wstring &clientPath);
 
 } // namespace RepairScript

@@ -8,10 +8,30 @@
 namespace {
 
 UINT g_parentOutputCodePage = 0;
+void (*g_endHandler)() = nullptr;
 
+// Only while the console still shows the client's code page: a program started from it later may have
+// chosen its own.
 void restoreCodePage() {
-    if (g_parentOutputCodePage != 0)
+    if (g_parentOutputCodePage != 0 && GetConsoleOutputCP() == CP_UTF8)
         SetConsoleOutputCP(g_parentOutputCodePage);
+}
+
+BOOL WINAPI onControlEvent(DWORD event) {
+    switch (event) {
+    case CTRL_C_EVENT:
+        return TRUE;
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        if (g_endHandler != nullptr)
+            g_endHandler();
+        restoreCodePage();
+        return FALSE; // the system's own handling ends the process
+    default:
+        return FALSE;
+    }
 }
 
 // A handle the program was started with (a file, a pipe) is kept.
@@ -32,8 +52,10 @@ void attachParentConsole() {
     if (!AttachConsole(ATTACH_PARENT_PROCESS))
         return; // started from Explorer or a shortcut: no console, and none is wanted
     // The console's Ctrl+C would otherwise end the client at once, without its clean-up, and leave the
-    // system proxy pointing at a core that is gone.
+    // system proxy pointing at a core that is gone. The core, which shares the console, inherits this.
     SetConsoleCtrlHandler(nullptr, TRUE);
+    // The console's other events run the clean-up first.
+    SetConsoleCtrlHandler(onControlEvent, TRUE);
     FILE *stream = nullptr;
     if (!outRedirected && freopen_s(&stream, "CONOUT$", "w", stdout) != 0)
         return;
@@ -45,6 +67,10 @@ void attachParentConsole() {
         std::atexit(restoreCodePage);
     else
         g_parentOutputCodePage = 0;
+}
+
+void onConsoleEnd(void (*handler)()) {
+    g_endHandler = handler;
 }
 
 } // namespace Win32Console

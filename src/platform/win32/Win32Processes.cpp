@@ -77,6 +77,52 @@ bool anyOfUserNamed(const std::wstring &exeName) {
     return false;
 }
 
+std::wstring currentUserName() {
+    const std::vector<BYTE> user = processUser(GetCurrentProcess());
+    if (user.empty())
+        return {};
+    const PSID sid = reinterpret_cast<const TOKEN_USER *>(user.data())->User.Sid;
+    wchar_t name[256];
+    wchar_t domain[256];
+    DWORD nameLength = 256;
+    DWORD domainLength = 256;
+    SID_NAME_USE use;
+    if (!LookupAccountSidW(nullptr, sid, name, &nameLength, domain, &domainLength, &use))
+        return {};
+    return std::wstring(domain, domainLength) + L"\\" + std::wstring(name, nameLength);
+}
+
+bool endsWithThisProcess(unsigned long processId, std::wstring &error) {
+    // One job for the client's whole run; its only handle closes when the client ends, which ends the job.
+    static const HANDLE job = [] {
+        const HANDLE created = CreateJobObjectW(nullptr, nullptr);
+        if (created == nullptr)
+            return HANDLE(nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (!SetInformationJobObject(created, JobObjectExtendedLimitInformation, &limits, sizeof(limits))) {
+            CloseHandle(created);
+            return HANDLE(nullptr);
+        }
+        return created;
+    }();
+    if (job == nullptr) {
+        error = L"no job object: error " + std::to_wstring(GetLastError());
+        return false;
+    }
+    const Handle process(OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, processId));
+    if (!process) {
+        error = L"OpenProcess(" + std::to_wstring(processId) + L") failed: error " +
+                std::to_wstring(GetLastError());
+        return false;
+    }
+    if (!AssignProcessToJobObject(job, process.get())) {
+        error = L"AssignProcessToJobObject failed: error " + std::to_wstring(GetLastError());
+        return false;
+    }
+    return true;
+}
+
 std::wstring fromOemCodePage(const std::string &bytes) {
     if (bytes.empty())
         return {};

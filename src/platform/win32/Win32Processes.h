@@ -15,6 +15,14 @@ std::wstring systemFolder();
 // compared without case). Processes of other users are not looked at.
 bool anyOfUserNamed(const std::wstring &exeName);
 
+// The current user as taskkill's USERNAME filter names it: "DOMAIN\user" (the computer's name for a local
+// account). Empty when it cannot be read.
+std::wstring currentUserName();
+
+// Puts the process into a job object of this process that ends every process in it when this process
+// ends, however it ends (a crash, "End task"). On failure returns false and fills `error`.
+bool endsWithThisProcess(unsigned long processId, std::wstring &error);
+
 // Text written by a console program: console programs write in the OEM code page, not the ANSI one.
 std::wstring fromOemCodePage(const std::string &bytes);
 

@@ -5,7 +5,6 @@
 #include <ras.h>
 #include <wininet.h>
 
-#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -43,12 +42,6 @@ std::wstring systemMessage(DWORD code) {
 
 std::wstring label(const std::wstring &connection) {
     return connection.empty() ? std::wstring(L"LAN") : connection;
-}
-
-void addNote(std::wstring &notes, const std::wstring &line) {
-    if (!notes.empty())
-        notes += L'\n';
-    notes += line;
 }
 
 // WinINet wants writable, terminated texts.
@@ -89,13 +82,6 @@ bool rasEntryNames(std::vector<std::wstring> &names, std::wstring &error) {
     for (DWORD i = 0; i < count; ++i)
         names.emplace_back(entries[i].szEntryName);
     return true;
-}
-
-// The automatic settings that enable() switched off, per connection, so that disable() puts back what the
-// user had instead of leaving them off for good.
-std::map<std::wstring, DWORD> &switchedOffAutomatic() {
-    static std::map<std::wstring, DWORD> saved;
-    return saved;
 }
 
 // The flags as the Internet Options dialog shows them: INTERNET_PER_CONN_FLAGS_UI keeps "Automatically
@@ -166,7 +152,15 @@ bool applyTo(const std::wstring &connection, DWORD flags, const std::wstring &se
     return setOptions(connection, options, optionCount, error);
 }
 
-bool write(const ConnectionSetting &setting, std::wstring &error) {
+// Only the flags: the server and bypass texts the user may come back to stay.
+bool applyFlags(const std::wstring &connection, DWORD flags, std::wstring &error) {
+    INTERNET_PER_CONN_OPTIONW option = {};
+    option.dwOption = INTERNET_PER_CONN_FLAGS;
+    option.Value.dwValue = flags;
+    return setOptions(connection, &option, 1, error);
+}
+
+bool writeAll(const ConnectionSetting &setting, std::wstring &error) {
     std::vector<wchar_t> serverText = terminated(setting.server);
     std::vector<wchar_t> bypassText = terminated(setting.bypass);
     std::vector<wchar_t> scriptText = terminated(setting.autoConfigUrl);
@@ -182,131 +176,76 @@ bool write(const ConnectionSetting &setting, std::wstring &error) {
     return setOptions(setting.connection, options, 4, error);
 }
 
-// The proxy off, with the automatic settings that enable() took away given back.
-bool switchOff(const std::wstring &connection, std::wstring &error) {
-    auto &saved = switchedOffAutomatic();
-    ConnectionSetting current;
-    std::wstring queryError;
-    DWORD automatic = query(connection, current, queryError) ? current.flags & kAutomaticFlags : 0;
-    const auto it = saved.find(connection);
-    if (it != saved.end())
-        automatic = it->second;
-    if (!applyTo(connection, PROXY_TYPE_DIRECT | automatic, std::wstring(), std::wstring(), error))
-        return false;
-    saved.erase(connection);
-    return true;
-}
-
-// Running programs read the settings again only after these two notifications. The settings are already
-// in place when one fails, and new connections read them, so it is a note, not a failure.
-void notify(std::wstring &notes) {
+// Running programs read the settings again only after these two notifications.
+bool notifyAll(std::wstring &error) {
     std::wstring failed;
     if (!InternetSetOptionW(nullptr, INTERNET_OPTION_SETTINGS_CHANGED, nullptr, 0))
         failed += L"INTERNET_OPTION_SETTINGS_CHANGED: " + systemMessage(GetLastError());
     if (!InternetSetOptionW(nullptr, INTERNET_OPTION_REFRESH, nullptr, 0))
         failed += (failed.empty() ? L"" : L"; ") + std::wstring(L"INTERNET_OPTION_REFRESH: ") +
                   systemMessage(GetLastError());
-    if (!failed.empty())
-        addNote(notes, L"running programs were not told of the new proxy setting (" + failed + L")");
+    if (failed.empty())
+        return true;
+    error = L"running programs were not told of the new proxy setting (" + failed + L")";
+    return false;
 }
 
-// Dial-up/VPN entries after the LAN, each as best effort: one that cannot be written is a note.
-void forEachEntry(const std::vector<std::wstring> &skip, std::wstring &notes,
-                  bool (*change)(const std::wstring &, std::wstring &)) {
-    std::vector<std::wstring> entries;
-    std::wstring error;
-    if (!rasEntryNames(entries, error)) {
-        addNote(notes, L"dial-up/VPN entries left as they are: " + error);
-        return;
+class SystemConnections : public WinInetProxy::Connections {
+public:
+    bool entryNames(std::vector<std::wstring> &names, std::wstring &error) override {
+        return rasEntryNames(names, error);
     }
-    for (const auto &entry : entries) {
-        if (std::find(skip.begin(), skip.end(), entry) != skip.end())
-            continue;
-        if (!change(entry, error))
-            addNote(notes, L"dial-up/VPN entry not changed: " + error);
+
+    bool read(const std::wstring &connection, ConnectionSetting &setting, std::wstring &error) override {
+        return query(connection, setting, error);
     }
-}
+
+    bool write(const ConnectionSetting &setting, std::wstring &error) override {
+        if (!writeAll(setting, error))
+            return false;
+        // What was saved replaces what enable() remembered.
+        m_switchedOffAutomatic.erase(setting.connection);
+        return true;
+    }
+
+    bool enable(const std::wstring &connection, const std::wstring &server, const std::wstring &bypass,
+                std::wstring &error) override {
+        ConnectionSetting current;
+        if (!query(connection, current, error))
+            return false;
+        // Automatic detection would take precedence over the core; it is off while connected.
+        m_switchedOffAutomatic.emplace(connection, current.flags & kAutomaticFlags);
+        return applyTo(connection, PROXY_TYPE_DIRECT | PROXY_TYPE_PROXY, server, bypass, error);
+    }
+
+    bool switchOff(const std::wstring &connection, std::wstring &error) override {
+        ConnectionSetting current;
+        std::wstring queryError;
+        DWORD automatic = query(connection, current, queryError) ? current.flags & kAutomaticFlags : 0;
+        const auto it = m_switchedOffAutomatic.find(connection);
+        if (it != m_switchedOffAutomatic.end())
+            automatic = it->second;
+        if (!applyFlags(connection, PROXY_TYPE_DIRECT | automatic, error))
+            return false;
+        m_switchedOffAutomatic.erase(connection);
+        return true;
+    }
+
+    bool notify(std::wstring &error) override { return notifyAll(error); }
+
+private:
+    // The automatic settings that enable() switched off, per connection, so that switchOff() puts back
+    // what the user had instead of leaving them off for good.
+    std::map<std::wstring, DWORD> m_switchedOffAutomatic;
+};
 
 } // namespace
 
 namespace WinInetProxy {
 
-bool enable(const std::wstring &server, const std::wstring &bypass, std::wstring &error,
-            std::wstring &notes) {
-    std::vector<std::wstring> connections{std::wstring()};
-    if (!rasEntryNames(connections, error))
-        return false;
-    auto &saved = switchedOffAutomatic();
-    for (const auto &connection : connections) {
-        ConnectionSetting current;
-        if (!query(connection, current, error))
-            return false;
-        // Automatic detection would take precedence over the core; it is off while connected.
-        saved.emplace(connection, current.flags & kAutomaticFlags);
-        if (!applyTo(connection, PROXY_TYPE_DIRECT | PROXY_TYPE_PROXY, server, bypass, error))
-            return false;
-    }
-    notify(notes);
-    return true;
-}
-
-bool enable(const std::wstring &server, const std::wstring &bypass, std::wstring &error) {
-    std::wstring notes;
-    return enable(server, bypass, error, notes);
-}
-
-// The LAN first and on its own: a broken dial-up/VPN list must not leave the user pointed at a dead port.
-bool disable(std::wstring &error, std::wstring &notes) {
-    const bool lanCleared = switchOff(std::wstring(), error);
-    forEachEntry({}, notes, &switchOff);
-    notify(notes);
-    return lanCleared;
-}
-
-bool disable(std::wstring &error) {
-    std::wstring notes;
-    return disable(error, notes);
-}
-
-bool read(const std::wstring &connection, ConnectionSetting &setting, std::wstring &error) {
-    return query(connection, setting, error);
-}
-
-bool readAll(std::vector<ConnectionSetting> &settings, std::wstring &error) {
-    std::vector<std::wstring> connections{std::wstring()};
-    if (!rasEntryNames(connections, error))
-        return false;
-    std::vector<ConnectionSetting> found;
-    for (const auto &connection : connections) {
-        ConnectionSetting setting;
-        if (!query(connection, setting, error))
-            return false;
-        found.push_back(setting);
-    }
-    settings = found;
-    return true;
-}
-
-bool restore(const std::vector<ConnectionSetting> &settings, std::wstring &error, std::wstring &notes) {
-    const auto lan = std::find_if(settings.begin(), settings.end(),
-                                  [](const ConnectionSetting &s) { return s.connection.empty(); });
-    const bool lanRestored = lan != settings.end() ? write(*lan, error) : switchOff(std::wstring(), error);
-    std::vector<std::wstring> saved;
-    for (const auto &setting : settings) {
-        if (setting.connection.empty())
-            continue;
-        saved.push_back(setting.connection);
-        std::wstring entryError;
-        if (!write(setting, entryError))
-            addNote(notes, L"dial-up/VPN entry not restored: " + entryError);
-    }
-    // Entries made while connected point at the core too.
-    forEachEntry(saved, notes, &switchOff);
-    // What enable() remembered is replaced by what was saved.
-    if (lanRestored)
-        switchedOffAutomatic().clear();
-    notify(notes);
-    return lanRestored;
+std::shared_ptr<Connections> systemConnections() {
+    static const std::shared_ptr<Connections> connections = std::make_shared<SystemConnections>();
+    return connections;
 }
 
 } // namespace WinInetProxy

@@ -1,8 +1,9 @@
 #pragma once
 
-// The per-user Internet Settings proxy through WinINet. Standard library only in this header, so the
-// Qt side never sees a Windows header.
+// The per-user Internet Settings proxy through WinINet, one connection at a time. Standard library only in
+// this header, so the Qt side never sees a Windows header.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,28 +25,33 @@ struct ConnectionSetting {
     std::wstring autoConfigUrl;
 };
 
-// Points the LAN connection and every dial-up/VPN entry at `server` ("host:port"); addresses in
-// `bypass` (semicolon-separated, "<local>" for plain host names) go direct. On failure returns false and
-// fills `error`.
-bool enable(const std::wstring &server, const std::wstring &bypass, std::wstring &error);
+// The connections and what the client does to each. An interface, so that the logic deciding which entry
+// to touch can run against a fake: Wine has no dial-up/VPN entries. Each call returns false and fills
+// `error` on failure.
+class Connections {
+public:
+    virtual ~Connections() = default;
 
-// Switches the proxy off for the LAN connection and every dial-up/VPN entry. Automatic detection and a
-// setup script that enable() switched off in this run are switched on again; others stay as they are.
-// Fails only when the LAN settings could not be written.
-bool disable(std::wstring &error);
+    // The names of the dial-up and VPN entries; each keeps its own proxy setting apart from the LAN one.
+    virtual bool entryNames(std::vector<std::wstring> &names, std::wstring &error) = 0;
+    // One connection's options; an empty name reads the LAN settings.
+    virtual bool read(const std::wstring &connection, ConnectionSetting &setting, std::wstring &error) = 0;
+    // Writes a setting of read() back exactly.
+    virtual bool write(const ConnectionSetting &setting, std::wstring &error) = 0;
+    // Points the connection at `server` ("host:port"); addresses in `bypass` (semicolon-separated,
+    // "<local>" for plain host names) go direct. Automatic detection and a setup script are switched off,
+    // and remembered for switchOff().
+    virtual bool enable(const std::wstring &connection, const std::wstring &server,
+                        const std::wstring &bypass, std::wstring &error) = 0;
+    // Switches the connection's proxy off and gives back the automatic settings enable() took away; the
+    // server and bypass texts stay.
+    virtual bool switchOff(const std::wstring &connection, std::wstring &error) = 0;
+    // Tells running programs to read the settings again. The settings are already in place when this
+    // fails, and new connections read them.
+    virtual bool notify(std::wstring &error) = 0;
+};
 
-// As above; problems that do not fail the call (a dial-up/VPN entry that could not be written, a
-// notification that running programs did not take) are appended to `notes`, one line each.
-bool enable(const std::wstring &server, const std::wstring &bypass, std::wstring &error, std::wstring &notes);
-bool disable(std::wstring &error, std::wstring &notes);
-
-// Reads one connection's options; an empty name reads the LAN settings.
-bool read(const std::wstring &connection, ConnectionSetting &setting, std::wstring &error);
-// Reads the LAN settings and those of every dial-up/VPN entry, the LAN first.
-bool readAll(std::vector<ConnectionSetting> &settings, std::wstring &error);
-// Writes settings of readAll() back exactly. The LAN first: only its failure fails the call. Then each
-// dial-up/VPN entry as best effort; an entry that exists now but is not in `settings` has its proxy
-// switched off.
-bool restore(const std::vector<ConnectionSetting> &settings, std::wstring &error, std::wstring &notes);
+// The system's own connections. One per process: it remembers what enable() switched off.
+std::shared_ptr<Connections> systemConnections();
 
 } // namespace WinInetProxy

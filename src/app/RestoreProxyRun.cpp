@@ -1,0 +1,54 @@
+#include "app/RestoreProxyRun.h"
+
+#include "app/SingleInstance.h"
+#include "core/common/DebugLog.h"
+#include "platform/InstanceLock.h"
+#include "platform/ParentConsole.h"
+#include "platform/SystemProxy.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+bool RestoreProxyRun::requested(int argc, char **argv) {
+    const QByteArray option = kOption.toLatin1();
+    for (int i = 1; i < argc; ++i) {
+        if (option == argv[i])
+            return true;
+    }
+    return false;
+}
+
+int RestoreProxyRun::main(int argc, char **argv) {
+    ParentConsole::attach();
+    // No GUI: at logon there may be no display yet, and nothing here is shown.
+    QCoreApplication app(argc, argv);
+    // The same names as the window's run: the saved setting lives in their data folder.
+    QCoreApplication::setApplicationName(u"Norvel加速器"_s);
+    QCoreApplication::setOrganizationName(u"Norvel"_s);
+    const auto lock = InstanceLock::create(SingleInstance::defaultKey());
+    const auto proxy = SystemProxy::create();
+    start(*lock, *proxy, &app, [](int exitCode) { QCoreApplication::exit(exitCode); });
+    return QCoreApplication::exec();
+}
+
+void RestoreProxyRun::start(InstanceLock &lock, SystemProxy &proxy, QObject *context,
+                            std::function<void(int)> done) {
+    QString error;
+    const InstanceLock::State state = lock.tryLock(error);
+    if (state != InstanceLock::State::Acquired) {
+        const bool another = state == InstanceLock::State::HeldByAnother;
+        DebugLog::write(another ? u"restore-proxy: another client of this user is running; nothing done"_s
+                                : u"restore-proxy: ❌ cannot tell whether a client is running ("_s + error +
+                                      u"); nothing done"_s);
+        QTimer::singleShot(0, context, [done, another] { done(another ? 0 : 1); });
+        return;
+    }
+    // The lock stays taken until the process ends, so that a client started meanwhile waits for this.
+    proxy.clear(context, [done](const PlatformResult &result) {
+        if (!result.ok)
+            DebugLog::write(u"restore-proxy: ❌ "_s + result.error);
+        done(result.ok ? 0 : 1);
+    });
+}

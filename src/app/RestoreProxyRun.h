@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QObject;
+
+class InstanceLock;
+class SystemProxy;
+
+// `norvel --restore-proxy`: the logon repair. Without a window and without asking a running client to come
+// forward, it does the clear of a disconnect (the user's own setting back where the client's is still in
+// place, else only the client's own setting off), one log line per setting, and exits with 0 on success.
+// While another client of the user runs it does nothing: that one owns the proxy.
+class RestoreProxyRun {
+public:
+    static inline const QString kOption = QStringLiteral("--restore-proxy");
+
+    // Whether the command line asks for this mode.
+    static bool requested(int argc, char **argv);
+    // Runs the mode to its end with its own application object; the exit code.
+    static int main(int argc, char **argv);
+    // The run itself, for an application object that exists: the lock is `lock`, the setting `proxy`.
+    // `done` gets the exit code, on the event loop.
+    static void start(InstanceLock &lock, SystemProxy &proxy, QObject *context,
+                      std::function<void(int exitCode)> done);
+};

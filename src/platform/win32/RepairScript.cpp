@@ -1,0 +1,78 @@
+#include "platform/win32/RepairScript.h"
+
+#include <windows.h>
+
+#include <knownfolders.h>
+#include <shlobj.h>
+
+namespace {
+
+const char *const kInternetSettings = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+
+// Text in the OEM code page; false when a character has no exact counterpart there.
+bool toOemCodePage(const std::wstring &text, std::string &bytes) {
+    if (text.empty())
+        return true;
+    const int size = static_cast<int>(text.size());
+    BOOL lossy = FALSE;
+    const int length =
+        WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text.data(), size, nullptr, 0, nullptr, &lossy);
+    if (length <= 0 || lossy)
+        return false;
+    bytes.assign(static_cast<size_t>(length), '\0');
+    return WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text.data(), size, bytes.data(), length,
+                               nullptr, &lossy) == length &&
+           !lossy;
+}
+
+// A path for a batch file: quoted, so that spaces, & ^ ( ) and the like are plain text, and with % doubled,
+// which quotes do not protect. A path never holds a double quote.
+bool batchQuoted(const std::wstring &path, std::string &quoted) {
+    std::wstring escaped;
+    for (const wchar_t c : path) {
+        if (c == L'"' || c < L' ')
+            return false;
+        escaped += c;
+        if (c == L'%')
+            escaped += L'%';
+    }
+    std::string bytes;
+    if (!toOemCodePage(escaped, bytes))
+        return false;
+    quoted = "\"" + bytes + "\"";
+    return true;
+}
+
+} // namespace
+
+namespace RepairScript {
+
+std::wstring startupFolder() {
+    wchar_t *path = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Startup, KF_FLAG_DEFAULT, nullptr, &path)) && path != nullptr)
+        folder = path;
+    CoTaskMemFree(path);
+    return folder;
+}
+
+std::string content(const std::wstring &clientPath) {
+    std::string script = "@echo off\r\n";
+    std::string client;
+    if (!clientPath.empty() && batchQuoted(clientPath, client)) {
+        // Lines, not a bracketed block: cmd expands %errorlevel% in a block before the block runs.
+        script += "if not exist " + client + " goto fallback\r\n";
+        script += client + " --restore-proxy\r\n";
+        script += "exit /b %errorlevel%\r\n";
+        script += ":fallback\r\n";
+    }
+    std::string server;
+    toOemCodePage(kClientServer, server);
+    // The third word of the value's line is its data; compared whole, not as a part of it.
+    script += "for /f \"tokens=3\" %%v in ('reg query \"" + std::string(kInternetSettings) +
+              "\" /v ProxyServer 2^>nul') do if \"%%v\"==\"" + server + "\" reg add \"" + kInternetSettings +
+              "\" /v ProxyEnable /t REG_DWORD /d 0 /f >nul\r\n";
+    return script;
+}
+
+} // namespace RepairScript

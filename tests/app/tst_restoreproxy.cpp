@@ -1,0 +1,145 @@
+#include "app/RestoreProxyRun.h"
+#include "app/SingleInstance.h"
+#include "platform/AutostartEntry.h"
+#include "platform/GnomeProxySettings.h"
+#include "platform/InstanceLock.h"
+#include "platform/SavedProxySetting.h"
+#include "platform/SystemProxyLinux.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+// The logon repair on Linux: `norvel --restore-proxy`, the real executable, run directly and through the
+// autostart entry the way the desktop runs it, against the real GNOME setting of the test session.
+class TstRestoreProxy : public QObject {
+    Q_OBJECT
+private:
+    QString m_client;
+
+    static GnomeProxySettings::Setting office() {
+        GnomeProxySettings::Setting s;
+        s.mode = u"manual"_s;
+        s.ignoreHosts = {u"*.corp.example"_s};
+        s.httpHost = u"office-proxy.example"_s;
+        s.httpPort = 3128;
+        s.httpsHost = u"office-proxy.example"_s;
+        s.httpsPort = 3128;
+        return s;
+    }
+
+    static GnomeProxySettings::Setting current() {
+        GnomeProxySettings::Setting s;
+        GnomeProxySettings::read(s);
+        return s;
+    }
+
+    // The user's own proxy, then a client that connected and died without a clear.
+    static void crashWhileConnected() {
+        QVERIFY(GnomeProxySettings::write(office()).ok);
+        SystemProxyLinux crashed;
+        QObject context;
+        std::optional<PlatformResult> result;
+        crashed.set(u"127.0.0.1"_s, 10808, &context, [&](const PlatformResult &r) { result = r; });
+        QTRY_VERIFY(result.has_value());
+        QVERIFY2(result->ok, qPrintable(result->error));
+        QCOMPARE(current().httpHost, u"127.0.0.1"_s);
+        QVERIFY(QFile::exists(SavedProxySetting::defaultPath()));
+    }
+
+    static QStringList run(const QString &program, const QStringList &arguments, int &exitCode) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, arguments);
+        if (!process.waitForFinished(30000))
+            return {u"did not finish"_s};
+        exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        return QString::fromUtf8(process.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+private slots:
+    void initTestCase() {
+        if (qgetenv("GSETTINGS_BACKEND") != "keyfile")
+            QSKIP("run inside scripts/with-test-session, which keeps the desktop proxy setting private");
+        m_client = qEnvironmentVariable("NORVEL_BINARY_DIR") + u"/src/app/norvel"_s;
+        QVERIFY2(QFileInfo(m_client).isExecutable(), qPrintable(m_client));
+        // The client's names: its saved setting lives in their data folder.
+        QCoreApplication::setApplicationName(u"Norvel加速器"_s);
+        QCoreApplication::setOrganizationName(u"Norvel"_s);
+    }
+
+    void cleanup() { QFile::remove(SavedProxySetting::defaultPath()); }
+
+    // After a crash while connected the repair gives the user's own proxy back, one line per setting.
+    void repairGivesTheUsersProxyBack() {
+        crashWhileConnected();
+        int exitCode = -1;
+        const QStringList lines = run(m_client, {RestoreProxyRun::kOption}, exitCode);
+        QCOMPARE(exitCode, 0);
+        // Once this process has noticed the other's write.
+        QTRY_COMPARE_WITH_TIMEOUT(current(), office(), 10000);
+        QVERIFY(!QFile::exists(SavedProxySetting::defaultPath()));
+        QCOMPARE(lines.filter(u"system proxy [gnome]: ✅ the user's own setting is back"_s).size(), 1);
+    }
+
+    // The autostart entry, run by the desktop's own launcher, finds the client in a folder whose name a
+    // careless entry would split or expand.
+    void autostartEntryRunsTheRepair() {
+        if (QStandardPaths::findExecutable(u"gio"_s).isEmpty())
+            QSKIP("gio is not installed (scripts/setup installs libglib2.0-bin)");
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"Nor vel \"q\" $HOME `id` \\ 100% %f"_s);
+        QVERIFY(QDir().mkpath(folder));
+        // Stands in for the client there and keeps what it writes.
+        const QString client = folder + u"/norvel"_s;
+        const QString log = dir.filePath(u"client.log"_s);
+        {
+            QFile standIn(client);
+            QVERIFY(standIn.open(QIODevice::WriteOnly));
+            standIn.write("#!/bin/sh\nexec \"$NORVEL_CLIENT\" \"$@\" > \"$NORVEL_CLIENT_LOG\" 2>&1\n");
+            QVERIFY(standIn.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        }
+        qputenv("NORVEL_CLIENT", QFile::encodeName(m_client));
+        qputenv("NORVEL_CLIENT_LOG", QFile::encodeName(log));
+        const QString entry = dir.filePath(u"norvel-proxy-off.desktop"_s);
+        {
+            QFile file(entry);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(AutostartEntry::content(client));
+        }
+        crashWhileConnected();
+        int exitCode = -1;
+        const QStringList lines = run(u"gio"_s, {u"launch"_s, entry}, exitCode);
+        QVERIFY2(exitCode == 0, qPrintable(lines.join(u'\n')));
+        // The launcher does not wait for the program.
+        QTRY_COMPARE_WITH_TIMEOUT(current(), office(), 10000);
+        QTRY_VERIFY(!QFile::exists(SavedProxySetting::defaultPath()));
+        QFile output(log);
+        QVERIFY(output.open(QIODevice::ReadOnly));
+        QVERIFY(output.readAll().contains("system proxy [gnome]: ✅ the user's own setting is back"));
+    }
+
+    // While a client of the user runs, the proxy is that client's: the repair leaves everything.
+    void nothingWhileAClientRuns() {
+        crashWhileConnected();
+        auto running = InstanceLock::create(SingleInstance::defaultKey());
+        QString error;
+        QCOMPARE(running->tryLock(error), InstanceLock::State::Acquired);
+        int exitCode = -1;
+        const QStringList lines = run(m_client, {RestoreProxyRun::kOption}, exitCode);
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(current().httpHost, u"127.0.0.1"_s);
+        QVERIFY(QFile::exists(SavedProxySetting::defaultPath()));
+        QCOMPARE(lines.filter(u"another client of this user is running"_s).size(), 1);
+        running.reset();
+        QCOMPARE(run(m_client, {RestoreProxyRun::kOption}, exitCode).filter(u"✅"_s).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(current(), office(), 10000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstRestoreProxy)
+#include "tst_restoreproxy.moc"
