@@ -184,6 +184,8 @@ inline constexpr int kFormNoticeMs = 4000;
 inline constexpr int kFormCompletionMs = 600;
 inline constexpr int kMarqueeSpeedPxPerSecond = 50;
 inline constexpr int kMarqueeGap = 60;
+// A notice at reading speed reads as smooth at this rate; more frames only cost wake-ups.
+inline constexpr int kMarqueeMaxFramesPerSecond = 25;
 
 // Curves
 inline constexpr QEasingCurve::Type kRouteTransitionCurve = QEasingCurve::OutCubic;
