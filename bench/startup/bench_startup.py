@@ -191,8 +191,39 @@ def resident_kib(pid):
     return None
 
 
-def idle_resident(cmd, env, hook, cwd, ready, settle_s=3.0, timeout_s=30.0):
-    """Starts the program, waits for its first frame and for `ready`, lets it settle, reads its RSS."""
+def resident_parts(pid):
+    """The resident set in KiB by what it holds, from /proc/PID/smaps: heap and other anonymous memory,
+    fonts, Qt's libraries, other libraries, the program itself, everything else."""
+    parts = {}
+    exe = os.path.realpath(f"/proc/{pid}/exe")
+    part = None
+    for line in Path(f"/proc/{pid}/smaps").read_text().splitlines():
+        fields = line.split()
+        if "-" in fields[0] and not fields[0].endswith(":"):
+            path = fields[5] if len(fields) > 5 else ""
+            name = os.path.basename(path)
+            if path in ("", "[heap]"):
+                part = "heap and anonymous"
+            elif name.lower().endswith((".ttf", ".ttc", ".otf")):
+                part = f"font {name}"
+            elif path == exe:
+                part = "the program"
+            elif name.startswith("libQt6"):
+                part = "Qt libraries and plugins"
+            elif "/qt6/plugins/" in path:
+                part = "Qt libraries and plugins"
+            elif ".so" in name:
+                part = "other libraries"
+            else:
+                part = "other"
+        elif fields[0] == "Rss:" and part:
+            parts[part] = parts.get(part, 0) + int(fields[1])
+    return parts
+
+
+def idle_resident(cmd, env, hook, cwd, ready, settle_s=3.0, timeout_s=30.0, parts=None):
+    """Starts the program, waits for its first frame and for `ready`, lets it settle, reads its RSS.
+    With a list in `parts`, appends the breakdown of the resident set by resident_parts to it."""
     with tempfile.NamedTemporaryFile(delete=False) as f:
         frame = Path(f.name)
     frame.write_text("")
@@ -211,6 +242,8 @@ def idle_resident(cmd, env, hook, cwd, ready, settle_s=3.0, timeout_s=30.0):
                 return None
             time.sleep(0.1)
         time.sleep(settle_s)
+        if parts is not None:
+            parts.append(resident_parts(proc.pid))
         return resident_kib(proc.pid)
     finally:
         proc.send_signal(signal.SIGTERM)
@@ -286,10 +319,13 @@ def main():
                 service.saw("/ssr/ssr-line/lines") or time.monotonic() - shown > SPLASH_MS / 1000 + 5)
 
         rss = {"client": [], "floor": []}
+        parts = {"client": [], "floor": []}
         for _ in range(3):
-            rss["floor"].append(idle_resident(programs["floor"], env, hook, work, lambda shown: True))
+            rss["floor"].append(idle_resident(programs["floor"], env, hook, work, lambda shown: True,
+                                              parts=parts["floor"]))
             service.paths.clear()
-            rss["client"].append(idle_resident(programs["client"], env, hook, work, home_ready))
+            rss["client"].append(idle_resident(programs["client"], env, hook, work, home_ready,
+                                               parts=parts["client"]))
         lines_fetched = service.saw("/ssr/ssr-line/lines")
         mem = {name: statistics.median([v for v in vals if v]) / 1024 if any(vals) else None
                for name, vals in rss.items()}
@@ -311,6 +347,15 @@ def main():
         log(ratio_line("resident set", mem["client"], mem["floor"], "MiB", GOALS["memory"]))
         if not lines_fetched:
             log("    note: the home screen did not ask for its lines")
+        if parts["client"] and parts["floor"]:
+            # The last run of each; parts that differ by less than 0.1 MiB are left out.
+            client_parts, floor_parts = parts["client"][-1], parts["floor"][-1]
+            log("    where it goes (MiB, last run): client / empty window / difference")
+            for name in sorted(set(client_parts) | set(floor_parts),
+                               key=lambda n: floor_parts.get(n, 0) - client_parts.get(n, 0)):
+                c, f = client_parts.get(name, 0) / 1024, floor_parts.get(name, 0) / 1024
+                if abs(c - f) >= 0.1:
+                    log(f"      {name}: {c:.1f} / {f:.1f} / {c - f:+.1f}")
     finally:
         if bus:
             bus.terminate()

@@ -5,7 +5,11 @@
 #include "ui/kit/Style.h"
 
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -13,27 +17,27 @@ namespace {
 constexpr int kSidePadding = 10;
 }
 
-MarqueeStrip::MarqueeStrip(const QString &text, QWidget *parent)
-    : QWidget(parent), m_background(QColor::fromRgba(Style::kNoticeStripColor)),
-      m_foreground(QColor::fromRgba(Style::kNoticeTextColor)) {
+MarqueeStrip::MarqueeStrip(const QString &text, QWidget *parent) : QWidget(parent) {
     setObjectName(u"marqueeStrip"_s);
     setAccessibleDescription(u"滚动公告"_s);
     setFixedHeight(Style::kNoticeStripHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFont(Fonts::text(Style::kSmallFontSize + 1));
-    m_anim.setLoopCount(-1);
-    m_anim.setStartValue(0.0);
-    connect(&m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_offset = v.toReal();
-        update();
-    });
+    setColors(QColor::fromRgba(Style::kNoticeStripColor), QColor::fromRgba(Style::kNoticeTextColor));
     setText(text);
 }
 
 void MarqueeStrip::setText(const QString &text) {
+    stopScrolling();
     m_text = text;
     setAccessibleName(text);
-    restart();
+    m_textWidth = QFontMetrics(font()).horizontalAdvance(m_text);
+    m_textPicture = QPixmap();
+    m_scrolledMs = 0;
+    m_offset = 0;
+    if (isVisible())
+        startScrolling();
+    update();
 }
 
 void MarqueeStrip::setIconName(const QString &name) {
@@ -44,6 +48,9 @@ void MarqueeStrip::setIconName(const QString &name) {
 void MarqueeStrip::setColors(const QColor &background, const QColor &foreground) {
     m_background = background;
     m_foreground = foreground;
+    // An opaque strip paints every pixel itself, so a frame repaints nothing behind it.
+    setAttribute(Qt::WA_OpaquePaintEvent, background.alpha() == 255);
+    m_textPicture = QPixmap();
     update();
 }
 
@@ -51,55 +58,106 @@ QSize MarqueeStrip::sizeHint() const {
     return {Style::kWindowWidth, Style::kNoticeStripHeight};
 }
 
-int MarqueeStrip::textWidth() const {
-    return QFontMetrics(font()).horizontalAdvance(m_text);
+int MarqueeStrip::period() const {
+    // One period moves the text by its own width plus the gap, so the next copy lands where it started.
+    return m_textWidth + Style::kMarqueeGap;
 }
 
-void MarqueeStrip::restart() {
-    m_anim.stop();
-    m_offset = 0;
-    // One period moves the text by its own width plus the gap, so the next copy lands where it started.
-    const int period = textWidth() + Style::kMarqueeGap;
-    m_anim.setEndValue(static_cast<qreal>(period));
-    // A constant reading speed, whatever the length of the text; not a wait, so never scaled.
-    m_anim.setDuration(qMax(1, period * 1000 / Style::kMarqueeSpeedPxPerSecond));
-    if (isVisible() && !m_text.isEmpty())
-        m_anim.start();
-    update();
+// Pixels per frame: the text moves in whole pixels, at no more frames than the display shows and no
+// more than the strip needs to read as smooth; each frame wakes the process and the display server.
+int MarqueeStrip::frameStep() const {
+    qreal fps = Style::kMarqueeMaxFramesPerSecond;
+    if (const QScreen *s = screen(); s && s->refreshRate() >= 1)
+        fps = qMin(fps, s->refreshRate());
+    return qMax(1, int(std::ceil(Style::kMarqueeSpeedPxPerSecond / fps)));
+}
+
+QRect MarqueeStrip::textArea() const {
+    const int side = kSidePadding + Style::kNoticeStripIconSize + kSidePadding;
+    return {side, 0, width() - 2 * side, height()};
+}
+
+void MarqueeStrip::startScrolling() {
+    if (m_text.isEmpty() || m_ticker.isActive())
+        return;
+    m_clock.start();
+    m_ticker.start(frameStep() * 1000 / Style::kMarqueeSpeedPxPerSecond, this);
+}
+
+void MarqueeStrip::stopScrolling() {
+    if (!m_ticker.isActive())
+        return;
+    m_scrolledMs += m_clock.elapsed();
+    m_ticker.stop();
+}
+
+void MarqueeStrip::timerEvent(QTimerEvent *event) {
+    if (event->timerId() != m_ticker.timerId()) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    // From the time scrolled, not from the ticks, so a late tick never slows the text down.
+    const qint64 scrolledMs = m_scrolledMs + m_clock.elapsed();
+    const int offset = int(scrolledMs * Style::kMarqueeSpeedPxPerSecond / 1000 % period());
+    if (offset == m_offset)
+        return;
+    m_offset = offset;
+    update(textArea());
 }
 
 void MarqueeStrip::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    if (!m_text.isEmpty() && m_anim.state() != QAbstractAnimation::Running)
-        m_anim.start();
+    startScrolling();
 }
 
+// Also reached when the window is minimised or this screen is covered by another one.
 void MarqueeStrip::hideEvent(QHideEvent *event) {
     QWidget::hideEvent(event);
-    m_anim.pause();
+    stopScrolling();
 }
 
-void MarqueeStrip::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    update();
+void MarqueeStrip::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_textWidth = QFontMetrics(font()).horizontalAdvance(m_text);
+        m_offset %= period();
+        m_textPicture = QPixmap();
+        update();
+    }
 }
 
-void MarqueeStrip::paintEvent(QPaintEvent *) {
-    QPainter p(this);
+const QPixmap &MarqueeStrip::textPicture() {
+    const qreal ratio = devicePixelRatioF();
+    if (!m_textPicture.isNull() && m_textPicture.devicePixelRatio() == ratio)
+        return m_textPicture;
+    m_textPicture = QPixmap((QSizeF(period(), height()) * ratio).toSize());
+    m_textPicture.setDevicePixelRatio(ratio);
+    m_textPicture.fill(m_background.alpha() == 255 ? m_background : QColor(Qt::transparent));
+    QPainter p(&m_textPicture);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), m_background);
-    const int icon = Style::kNoticeStripIconSize;
-    const int iconTop = (height() - icon) / 2;
-    const QRect textArea(kSidePadding + icon + kSidePadding, 0,
-                         width() - 2 * (kSidePadding + icon + kSidePadding), height());
-    p.save();
-    p.setClipRect(textArea);
     p.setPen(m_foreground);
     p.setFont(font());
-    const int period = textWidth() + Style::kMarqueeGap;
-    for (qreal x = textArea.left() - m_offset; x < textArea.right(); x += period)
-        p.drawText(QRectF(x, 0, textWidth() + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, m_text);
-    p.restore();
+    p.drawText(QRectF(0, 0, m_textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, m_text);
+    return m_textPicture;
+}
+
+void MarqueeStrip::paintEvent(QPaintEvent *event) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(event->rect(), m_background);
+    const QRect area = textArea();
+    if (!m_text.isEmpty() && event->rect().intersects(area)) {
+        p.save();
+        p.setClipRect(area & event->rect());
+        const QPixmap &picture = textPicture();
+        for (int x = area.left() - m_offset; x < area.right(); x += period())
+            p.drawPixmap(x, 0, picture);
+        p.restore();
+    }
+    if (area.contains(event->rect()))
+        return; // a frame of the text leaves the icons as they are
+    const int icon = Style::kNoticeStripIconSize;
+    const int iconTop = (height() - icon) / 2;
     Icons::paint(p, QRectF(kSidePadding, iconTop, icon, icon), m_icon, m_foreground);
     Icons::paint(p, QRectF(width() - kSidePadding - icon, iconTop, icon, icon), u"chevron_right"_s,
                  m_foreground);

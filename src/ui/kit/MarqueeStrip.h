@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QVariantAnimation>
+#include <QBasicTimer>
+#include <QElapsedTimer>
+#include <QPixmap>
 #include <QWidget>
 
 // A 36-high notice strip: an icon on the left, an arrow on the right and a text that scrolls sideways
@@ -14,8 +16,10 @@ public:
     QString text() const { return m_text; }
     void setIconName(const QString &name);
     void setColors(const QColor &background, const QColor &foreground);
-    // Horizontal offset of the text in pixels; grows while the strip runs.
-    qreal offset() const { return m_offset; }
+    // Horizontal offset of the text in whole pixels, within one period of text and gap.
+    int offset() const { return m_offset; }
+    // True while the text moves: the strip is on screen and has a text.
+    bool isScrolling() const { return m_ticker.isActive(); }
 
     QSize sizeHint() const override;
 
@@ -23,16 +27,27 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
-    void restart();
-    int textWidth() const;
+    void startScrolling();
+    void stopScrolling();
+    int period() const;
+    int frameStep() const;
+    QRect textArea() const;
+    const QPixmap &textPicture();
 
     QString m_text;
     QString m_icon = QStringLiteral("warning");
     QColor m_background;
     QColor m_foreground;
-    QVariantAnimation m_anim;
-    qreal m_offset = 0;
+    QBasicTimer m_ticker;
+    QElapsedTimer m_clock;
+    // Time scrolled before the clock last started, so that a strip shown again goes on where it stopped.
+    qint64 m_scrolledMs = 0;
+    int m_offset = 0;
+    int m_textWidth = 0;
+    // One period of the text on the strip's colour, so that a frame is a copy rather than a text layout.
+    QPixmap m_textPicture;
 };

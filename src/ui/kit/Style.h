@@ -194,6 +194,9 @@ inline constexpr int kFormNoticeMs = 4000;
 inline constexpr int kFormCompletionMs = 600;
 inline constexpr int kMarqueeSpeedPxPerSecond = 50;
 inline constexpr int kMarqueeGap = 60;
+// A notice at reading speed stays easy to follow at this rate (3 px a frame); every frame costs the
+// process and the display server several wake-ups, which a laptop pays for as long as the list is open.
+inline constexpr int kMarqueeMaxFramesPerSecond = 17;
 
 // Curves
 inline constexpr QEasingCurve::Type kRouteTransitionCurve = QEasingCurve::OutCubic;

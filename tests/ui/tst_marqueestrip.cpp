@@ -1,0 +1,138 @@
+#include "ui/kit/MarqueeStrip.h"
+#include "ui/kit/Navigator.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kNotice = u"线路延迟情况仅提供参考，与实际使用体验无关！"_s;
+
+// Counts the paint events a widget receives and the strip's offset at each.
+class PaintLog : public QObject {
+public:
+    PaintLog(QWidget *watched, const MarqueeStrip *strip) : m_strip(strip) {
+        watched->installEventFilter(this);
+    }
+    QList<int> offsets;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            offsets << m_strip->offset();
+        return false;
+    }
+
+private:
+    const MarqueeStrip *m_strip;
+};
+
+// A window with the navigator, whose one screen holds the strip under a plain label.
+struct StripWindow {
+    QWidget window;
+    Navigator *navigator = new Navigator(&window);
+    QWidget *screen = new QWidget;
+    QLabel *above = new QLabel(u"节点列表"_s, screen);
+    MarqueeStrip *strip = new MarqueeStrip(kNotice, screen);
+
+    StripWindow() {
+        auto *column = new QVBoxLayout(screen);
+        column->addWidget(above);
+        column->addWidget(strip);
+        column->addStretch();
+        (new QVBoxLayout(&window))->addWidget(navigator);
+        navigator->push(screen);
+        window.resize(480, 300);
+        window.show();
+    }
+};
+} // namespace
+
+class TstMarqueeStrip : public QObject {
+    Q_OBJECT
+private slots:
+    void scrollsOnlyWhileOnScreen_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("scrolling");
+        QTest::newRow("shown") << u"none"_s << true;
+        QTest::newRow("window hidden") << u"hide"_s << false;
+        QTest::newRow("window hidden and shown again") << u"hide,show"_s << true;
+        QTest::newRow("window minimised") << u"minimise"_s << false;
+        QTest::newRow("window restored") << u"minimise,restore"_s << true;
+        QTest::newRow("covered by another screen") << u"cover"_s << false;
+        QTest::newRow("uncovered") << u"cover,uncover"_s << true;
+        QTest::newRow("text emptied") << u"empty"_s << false;
+        QTest::newRow("text set while covered") << u"cover,text"_s << false;
+        QTest::newRow("text set while covered, uncovered") << u"cover,text,uncover"_s << true;
+    }
+    void scrollsOnlyWhileOnScreen() {
+        QFETCH(QString, step);
+        QFETCH(bool, scrolling);
+        StripWindow w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        QVERIFY(w.strip->isScrolling());
+        for (const QString &s : step.split(u',')) {
+            if (s == u"hide")
+                w.window.hide();
+            else if (s == u"show")
+                w.window.show();
+            else if (s == u"minimise")
+                w.window.showMinimized();
+            else if (s == u"restore")
+                w.window.showNormal();
+            else if (s == u"cover")
+                w.navigator->push(new QLabel(u"我的优惠券"_s));
+            else if (s == u"uncover")
+                w.navigator->pop();
+            else if (s == u"empty")
+                w.strip->setText(QString());
+            else if (s == u"text")
+                w.strip->setText(u"新的公告"_s);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(w.strip->isScrolling(), scrolling);
+    }
+
+    // A short text wraps within two seconds: the copy that follows takes the place of the first.
+    void keepsScrollingWithoutEnd() {
+        StripWindow w;
+        w.strip->setText(u"提示"_s);
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        const int period = QFontMetrics(w.strip->font()).horizontalAdvance(u"提示"_s) + 60;
+        int highest = 0;
+        bool wrapped = false;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const int offset = w.strip->offset();
+                if (offset < 0 || offset >= period)
+                    return true; // reported below
+                wrapped = wrapped || offset < highest - period / 2;
+                highest = qMax(highest, offset);
+                return wrapped;
+            },
+            5000));
+        QVERIFY2(w.strip->offset() >= 0 && w.strip->offset() < period,
+                 qPrintable(QString::number(w.strip->offset())));
+        QVERIFY(w.strip->isScrolling());
+    }
+
+    // Each frame is the strip alone, and each shows the text somewhere new.
+    void framesRepaintOnlyTheStripAndAlwaysMove() {
+        StripWindow w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        QTest::qWait(50); // the first full paint is behind us
+        PaintLog strip(w.strip, w.strip);
+        PaintLog screen(w.screen, w.strip);
+        PaintLog above(w.above, w.strip);
+        QTRY_VERIFY(strip.offsets.size() >= 4);
+        QCOMPARE(screen.offsets.size(), 0);
+        QCOMPARE(above.offsets.size(), 0);
+        for (qsizetype i = 1; i < strip.offsets.size(); ++i)
+            QVERIFY2(strip.offsets.at(i) != strip.offsets.at(i - 1), "a frame without movement");
+    }
+};
+
+QTEST_MAIN(TstMarqueeStrip)
+#include "tst_marqueestrip.moc"
