@@ -19,12 +19,15 @@ void CoreWatchdog::start() {
 void CoreWatchdog::probeNow() {
     if (m_reported || m_probe)
         return;
-    m_interval.stop();
     probe();
 }
 
-// The next interval starts once the probe has answered, so probes never overlap.
+// Probes start at a steady interval, so that a hung core is found within interval x failures plus one
+// interval; one still waiting for its answer is not joined by another.
 void CoreWatchdog::probe() {
+    m_interval.start(m_timing.intervalMs);
+    if (m_probe)
+        return;
     m_probe = new CoreProbe(m_port, m_timing.timeoutMs, this,
                             [this](bool alive, const QString &why) { answered(alive, why); });
 }
@@ -41,9 +44,8 @@ void CoreWatchdog::answered(bool alive, const QString &why) {
                             .arg(why));
         if (m_failures >= m_timing.failuresInARow) {
             m_reported = true;
+            m_interval.stop();
             emit unresponsive(why);
-            return;
         }
     }
-    m_interval.start(m_timing.intervalMs);
 }

@@ -169,12 +169,13 @@ private slots:
 
         QProcess python;
         if (setup == QLatin1String("python")) {
-            python.start(
-                QStringLiteral("python3"),
-                {QStringLiteral("-c"), QStringLiteral("import socket,sys\ns=socket.socket()\n"
-                                                      "s.bind(('127.0.0.1',10808))\ns.listen()\n"
-                                                      "print('ready',flush=True)\nsys.stdin.read()\n")});
-            QVERIFY(python.waitForReadyRead(10000));
+            python.start(QStringLiteral("python3"),
+                         {QStringLiteral("-c"),
+                          QStringLiteral("import socket,sys\ns=socket.socket()\n"
+                                         "s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1)\n"
+                                         "s.bind(('127.0.0.1',10808))\ns.listen()\n"
+                                         "print('ready',flush=True)\nsys.stdin.read()\n")});
+            QVERIFY2(python.waitForReadyRead(10000), python.readAllStandardError().constData());
         }
         auto platform = PlatformServices::createDefault();
         QTemporaryDir folder;

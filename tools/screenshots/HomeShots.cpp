@@ -8,6 +8,8 @@
 
 #include <QJsonArray>
 
+#include <cstdio>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -57,7 +59,8 @@ void shootBothLooks(bool connected) {
     // Another program switched the proxy away.
     f.proxy->enabled = false;
     watch->fire();
-    QTest::qWaitFor([&f] { return f.window->findChild<MessageDialog *>() != nullptr; }, 3000);
+    if (!QTest::qWaitFor([&f] { return f.window->findChild<MessageDialog *>() != nullptr; }, 3000))
+        std::fprintf(stderr, "the proxy-changed question did not open\n");
     Shots::save(u"home-proxy-changed-dialog"_s, f.window.get());
     Shots::closeLayers(f.window.get());
 }
