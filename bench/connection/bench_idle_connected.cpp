@@ -20,9 +20,11 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -39,8 +41,9 @@ double cpuMs() {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-// One client: connects, idles, prints "total-cpu-ms idle-cpu-ms wakeups".
-int child(int argc, char **argv, bool watching, int seconds) {
+// One client: connects, idles, writes "total-cpu-ms idle-cpu-ms wakeups" to `resultPath` (its standard
+// output is the client's own log).
+int child(int argc, char **argv, bool watching, int seconds, const QString &resultPath) {
     QApplication app(argc, argv);
     DebugLog::setObserver({});
     TestHttpServer service([](const TestHttpServer::Request &request) {
@@ -80,15 +83,20 @@ int child(int argc, char **argv, bool watching, int seconds) {
     const double idle = cpuMs() - before;
     const long counted = wakeups;
     home.state().pressBtn();
-    QTest::qWaitFor([&] { return !home.state().isConnected() && !home.state().isBusy(); }, 5000);
-    std::printf("%.1f %.1f %ld\n", before + idle, idle, counted);
+    if (!QTest::qWaitFor([&] { return !home.state().isConnected() && !home.state().isBusy(); }, 5000))
+        std::fprintf(stderr, "disconnect did not finish\n");
+    QFile result(resultPath);
+    if (!result.open(QIODevice::WriteOnly))
+        return 1;
+    result.write(QByteArray::number(before + idle, 'f', 1) + ' ' + QByteArray::number(idle, 'f', 1) + ' ' +
+                 QByteArray::number(qint64(counted)));
     return 0;
 }
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc > 3 && qstrcmp(argv[1], "--child") == 0)
-        return child(argc, argv, qstrcmp(argv[2], "on") == 0, atoi(argv[3]));
+    if (argc > 4 && qstrcmp(argv[1], "--child") == 0)
+        return child(argc, argv, qstrcmp(argv[2], "on") == 0, atoi(argv[3]), QString::fromLocal8Bit(argv[4]));
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 600;
     if (!QFileInfo::exists(QStringLiteral("xray-core/xray"))) {
         std::fprintf(stderr, "run from the repository root after scripts/setup\n");
