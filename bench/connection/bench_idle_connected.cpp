@@ -95,8 +95,14 @@ int child(int argc, char **argv, bool watching, int seconds, const QString &resu
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc > 4 && qstrcmp(argv[1], "--child") == 0)
+    // A child never starts children of its own, whatever its arguments: a wrong call must not multiply.
+    if (argc > 1 && qstrcmp(argv[1], "--child") == 0) {
+        if (argc != 5) {
+            std::fprintf(stderr, "--child on|off SECONDS RESULT-FILE\n");
+            return 2;
+        }
         return child(argc, argv, qstrcmp(argv[2], "on") == 0, atoi(argv[3]), QString::fromLocal8Bit(argv[4]));
+    }
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 600;
     if (!QFileInfo::exists(QStringLiteral("xray-core/xray"))) {
         std::fprintf(stderr, "run from the repository root after scripts/setup\n");
@@ -112,12 +118,20 @@ int main(int argc, char **argv) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QTemporaryDir dir;
+        const QString resultPath = dir.filePath(QStringLiteral("result"));
         p.start(QString::fromLocal8Bit(argv[0]),
                 {QStringLiteral("--child"), watching ? QStringLiteral("on") : QStringLiteral("off"),
-                 QString::number(seconds)});
-        if (!p.waitForFinished((seconds + 60) * 1000) || p.exitCode() != 0)
+                 QString::number(seconds), resultPath});
+        if (!p.waitForFinished((seconds + 60) * 1000) || p.exitCode() != 0) {
+            p.kill();
+            p.waitForFinished(5000);
             return std::nullopt;
-        const QList<QByteArray> fields = p.readAllStandardOutput().trimmed().split(' ');
+        }
+        QFile result(resultPath);
+        if (!result.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QList<QByteArray> fields = result.readAll().trimmed().split(' ');
         if (fields.size() != 3)
             return std::nullopt;
         return Run{fields[0].toDouble(), fields[1].toDouble(), fields[2].toLong()};
