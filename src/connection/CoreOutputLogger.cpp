@@ -27,4 +27,9 @@ void CoreOutputLogger::onOutput(const QByteArray &bytes) {
     const QStringList lines = chunk.split(u'\n', Qt::SkipEmptyParts);
     if (!lines.isEmpty())
         m_lastLine = lines.last().trimmed();
+    for (const QString &line : lines) {
+        if (line.contains(QLatin1String("fail"), Qt::CaseInsensitive) ||
+            line.contains(QLatin1String("error"), Qt::CaseInsensitive))
+            m_lastErrorLine = line.trimmed();
+    }
 }

@@ -17,6 +17,8 @@ public:
 
     // The last non-empty line the core wrote, for the log when it dies.
     QString lastLine() const { return m_lastLine; }
+    // The last line that reports a failure ("failed", "error"), for the user when the core dies starting.
+    QString lastErrorLine() const { return m_lastErrorLine; }
 
 private:
     void onOutput(const QByteArray &bytes);
@@ -25,4 +27,5 @@ private:
     QStringDecoder m_decoder{QStringConverter::Utf8};
     bool m_broken = false;
     QString m_lastLine;
+    QString m_lastErrorLine;
 };

@@ -3,12 +3,14 @@
 #include "connection/CoreOutputLogger.h"
 #include "connection/ExitCleanup.h"
 #include "connection/PortWaiter.h"
+#include "connection/ProxyGuard.h"
 
 #include "core/api/ApiPath.h"
 #include "core/api/BaseResponse.h"
 #include "core/api/HttpUtils.h"
 #include "core/common/AppCommon.h"
 #include "core/common/DebugLog.h"
+#include "core/common/RecordText.h"
 #include "core/common/UserFeedback.h"
 #include "core/store/StoreKeys.h"
 
@@ -23,6 +25,14 @@
 MyHomePageState::MyHomePageState(PlatformServices &platform, QObject *parent)
     : QObject(parent), m_platform(platform) {
     ExitCleanup::track(this);
+    // After sleep a core may have hung or lost its listener: asked at once instead of at the next probe.
+    if (m_platform.resumeNotifier)
+        connect(m_platform.resumeNotifier.get(), &ResumeNotifier::resumed, this, [this] {
+            if (!m_watchdog)
+                return;
+            DebugLog::write(QStringLiteral("wake from sleep: probing xray"));
+            m_watchdog->probeNow();
+        });
 }
 
 MyHomePageState::~MyHomePageState() {
@@ -98,9 +108,49 @@ void MyHomePageState::startV2ray(const BaseResponse &response) {
         failConnecting(kConfigInvalidToast, QStringLiteral("the configuration reply's data is not text"));
         return;
     }
+    // Security software quarantining the core is the commonest reason it cannot start; say so.
+    if (!m_platform.coreProcesses->executableExists()) {
+        const QString path = m_platform.coreProcesses->executablePath();
+        failConnecting(kCoreMissingToast.arg(path),
+                       QStringLiteral("the core executable is missing: ") + path);
+        return;
+    }
+    checkLocalPort(response.data.toString());
+}
+
+// A program already listening on the local port would take the user's traffic, or the core would fail to
+// bind; either way the user has to be told who, before anything is written or started.
+void MyHomePageState::checkLocalPort(const QString &config) {
+    if (!m_platform.localPortCheck) {
+        launchCore(config);
+        return;
+    }
+    const int attempt = m_attempt;
+    const quint16 port = m_timing.probePort;
+    m_platform.localPortCheck->check(port, this, [=, this](const LocalPortCheck::Result &result) {
+        if (attempt != m_attempt)
+            return;
+        switch (result.status) {
+        case LocalPortCheck::Result::Status::Free:
+            launchCore(config);
+            return;
+        case LocalPortCheck::Result::Status::Taken:
+            failConnecting(result.owner.isEmpty() ? kPortTakenToast.arg(port)
+                                                  : kPortTakenByToast.arg(port).arg(
+                                                        displayText(result.owner, kMaxProgramNameChars)),
+                           result.detail);
+            return;
+        case LocalPortCheck::Result::Status::Reserved:
+            failConnecting(kPortReservedToast.arg(port), result.detail);
+            return;
+        }
+    });
+}
+
+void MyHomePageState::launchCore(const QString &config) {
     const QString path = m_platform.coreConfigFile->path();
     DebugLog::write(QStringLiteral("update config") + path);
-    const PlatformResult written = m_platform.coreConfigFile->write(response.data.toString().toUtf8());
+    const PlatformResult written = m_platform.coreConfigFile->write(config.toUtf8());
     if (!written.ok) {
         failConnecting(kConfigWriteFailedToast, written.error);
         return;
@@ -205,20 +255,75 @@ void MyHomePageState::onCoreExited(CoreProcess *process, int exitCode) {
     if (m_phase == Phase::Connecting) {
         if (m_ssProcessAttempt != m_attempt)
             return;
-        failConnecting(kCoreStartFailedToast, QStringLiteral("xray exited with code %1 while starting; %2")
-                                                  .arg(exitCode)
-                                                  .arg(lastWords(process)));
+        const QString line = coreErrorLine(process);
+        failConnecting(line.isEmpty() ? kCoreStartFailedToast
+                                      : kCoreFailedWithLineToast.arg(displayText(line, kMaxCoreLineChars)),
+                       QStringLiteral("xray exited with code %1 while starting; %2")
+                           .arg(exitCode)
+                           .arg(lastWords(process)));
         return;
     }
     if (m_phase != Phase::Idle || !m_isConnected)
         return; // ended on purpose
-    DebugLog::write(QStringLiteral("❌ 错误: xray exited on its own with code %1 while connected; %2")
-                        .arg(exitCode)
-                        .arg(lastWords(process)));
+    dropConnection(kConnectionEndedToast,
+                   QStringLiteral("xray exited on its own with code %1 while connected; %2")
+                       .arg(exitCode)
+                       .arg(lastWords(process)));
+}
+
+void MyHomePageState::dropConnection(const QString &toast, const QString &detail) {
+    DebugLog::write(QStringLiteral("❌ 错误: ") + detail);
     clearProxyInBackground();
     m_isConnected = false;
+    updateWatching();
+    if (m_ssProcess && m_ssProcess->isRunning())
+        m_ssProcess->kill();
     emit changed();
-    UserFeedback::current()->showError(kConnectionEndedToast);
+    UserFeedback::current()->showError(toast);
+}
+
+// Watching runs exactly while the connection is up and nothing else is under way.
+void MyHomePageState::updateWatching() {
+    if (!m_isConnected || m_phase != Phase::Idle || !m_watchWhileConnected) {
+        delete m_watchdog;
+        delete m_proxyGuard;
+        return;
+    }
+    if (!m_watchdog) {
+        m_watchdog = new CoreWatchdog(m_timing.probePort, m_watchdogTiming, this);
+        // Queued: the drop deletes the watchdog, which is still answering its probe.
+        connect(
+            m_watchdog, &CoreWatchdog::unresponsive, this,
+            [this](const QString &why) {
+                if (m_isConnected && m_phase == Phase::Idle)
+                    dropConnection(kCoreUnresponsiveToast, QStringLiteral("xray hangs: ") + why);
+            },
+            Qt::QueuedConnection);
+        m_watchdog->start();
+    }
+    if (!m_proxyGuard && m_platform.proxySettingWatch && m_platform.systemProxy) {
+        auto *guard = new ProxyGuard(*m_platform.systemProxy, *m_platform.proxySettingWatch, kLocalProxyHost,
+                                     kLocalProxyPort, this);
+        connect(guard, &ProxyGuard::changedElsewhere, this, &MyHomePageState::proxyChangedElsewhere);
+        m_proxyGuard = guard;
+    }
+}
+
+void MyHomePageState::reapplyProxy() {
+    if (!m_isConnected || m_phase != Phase::Idle)
+        return;
+    ++m_pendingAnswers;
+    m_platform.systemProxy->reapply(kLocalProxyHost, kLocalProxyPort, this,
+                                    [this](const PlatformResult &result) {
+                                        answered();
+                                        if (!result.ok) {
+                                            DebugLog::write(QStringLiteral("❌ 错误: ") + result.error);
+                                            UserFeedback::current()->showError(kProxyReapplyFailedToast);
+                                            return;
+                                        }
+                                        if (m_isConnected)
+                                            UserFeedback::current()->showSuccess(kProxyReappliedToast);
+                                    });
 }
 
 // Nothing of a failed attempt stays behind: a started core is ended; the proxy was never set.
@@ -379,6 +484,7 @@ void MyHomePageState::answered() {
 
 void MyHomePageState::setPhase(Phase phase) {
     m_phase = phase;
+    updateWatching();
     emit changed();
     if (phase != Phase::Idle)
         return;
@@ -387,6 +493,16 @@ void MyHomePageState::setPhase(Phase phase) {
         if (done)
             done();
     }
+}
+
+// What the core said last about a failure: its own error report on standard output, else the last line
+// of its standard error.
+QString MyHomePageState::coreErrorLine(CoreProcess *process) const {
+    if (!process)
+        return {};
+    const auto *logger = process->findChild<CoreOutputLogger *>();
+    const QString reported = logger ? logger->lastErrorLine() : QString();
+    return reported.isEmpty() ? process->lastErrorLine() : reported;
 }
 
 QString MyHomePageState::lastWords(CoreProcess *process) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connection/CoreWatchdog.h"
 #include "connection/PortWaiter.h"
 #include "platform/CoreProcess.h"
 #include "platform/SystemProxy.h"
@@ -45,6 +46,23 @@ public:
     static inline const QString kConnectionEndedToast = QStringLiteral("加速核心已退出，连接已断开");
     static inline const QString kProxyClearFailedToast =
         QStringLiteral("清除系统代理失败，请手动关闭系统代理");
+    // %1 the port, %2 the program that holds it.
+    static inline const QString kPortTakenByToast =
+        QStringLiteral("端口%1已被其他程序（%2）占用，请关闭该程序后重试");
+    static inline const QString kPortTakenToast =
+        QStringLiteral("端口%1已被其他程序占用，请关闭该程序后重试");
+    static inline const QString kPortReservedToast =
+        QStringLiteral("端口%1被系统保留，无法启动加速。可在管理员命令提示符中运行 net stop winnat 和 net "
+                       "start winnat 后重试");
+    static inline const QString kCoreMissingToast =
+        QStringLiteral("加速核心文件缺失：%1。可能被杀毒软件隔离，请恢复该文件后重试");
+    static inline const QString kCoreFailedWithLineToast = QStringLiteral("加速核心启动失败：%1");
+    static inline const QString kCoreUnresponsiveToast = QStringLiteral("加速核心无响应，已断开加速");
+    static inline const QString kProxyReappliedToast = QStringLiteral("已重新设置系统代理");
+    static inline const QString kProxyReapplyFailedToast = QStringLiteral("重新设置系统代理失败，请稍后重试");
+    // The core's line in a toast, and a program's name.
+    static constexpr qsizetype kMaxCoreLineChars = 200;
+    static constexpr qsizetype kMaxProgramNameChars = 60;
 
     // `platform` must outlive the state.
     explicit MyHomePageState(PlatformServices &platform, QObject *parent = nullptr);
@@ -82,20 +100,37 @@ public:
     // returns, the core killed and the proxy cleared. False when the proxy could not be cleared.
     bool endNow();
 
+    // Points the system proxy at the core again after another program changed it, without taking that
+    // program's setting for the user's own. Only while connected.
+    void reapplyProxy();
+
     void setTimingForTests(const Timing &timing) { m_timing = timing; }
+    // The core's health probe while connected, and whether it and the watch on the proxy setting run at all.
+    void setWatchingForTests(const CoreWatchdog::Timing &timing, bool watching = true) {
+        m_watchdogTiming = timing;
+        m_watchWhileConnected = watching;
+    }
 
 signals:
     // Anything the home screen shows changed: the connected flag or the busy state.
     void changed();
+    // While connected, another program pointed the system proxy elsewhere; once per change.
+    void proxyChangedElsewhere();
 
 private:
     enum class Phase { Idle, Connecting, Disconnecting, Closing };
 
+    void checkLocalPort(const QString &config);
+    void launchCore(const QString &config);
     void adoptCore(CoreProcess *process, int attempt);
     void waitForCore(int attempt);
     void setSystemProxy(int attempt);
     void onCoreExited(CoreProcess *process, int exitCode);
     void failConnecting(const QString &toast, const QString &detail);
+    // A connection that was up ends without the user: proxy cleared, core ended, the user told.
+    void dropConnection(const QString &toast, const QString &detail);
+    void updateWatching();
+    QString coreErrorLine(CoreProcess *process) const;
     void finishConnecting();
     void clearProxyInBackground();
     void removeConfigFile();
@@ -124,4 +159,9 @@ private:
     // ended. Each write has a number, so that a late answer never removes a newer file.
     int m_configWrites = 0;
     QPointer<CoreProcess> m_configCore;
+    CoreWatchdog::Timing m_watchdogTiming;
+    bool m_watchWhileConnected = true;
+    // Alive while connected.
+    QPointer<CoreWatchdog> m_watchdog;
+    QPointer<QObject> m_proxyGuard;
 };

@@ -3,6 +3,7 @@
 #include "platform/CommandRunner.h"
 #include "platform/PlatformResult.h"
 
+#include <QFileInfo>
 #include <QString>
 
 #include <functional>
@@ -26,6 +27,8 @@ public:
 
     // The core executable, under the working directory.
     virtual QString executablePath() const = 0;
+    // Whether the executable is there; security software may have taken it away since the client started.
+    virtual bool executableExists() const { return QFileInfo(executablePath()).isFile(); }
     // Starts the core with "run", "-config", `configPath`, not through a shell. `done` runs once the
     // process exists or could not be created; the process is a child of `context`.
     virtual void start(const QString &configPath, QObject *context, StartDone done) = 0;

@@ -9,5 +9,8 @@ std::unique_ptr<PlatformServices> PlatformServices::createDefault() {
     services->deviceId = DeviceId::create();
     services->urlOpener = UrlOpener::create();
     services->hostChannel = HostChannel::create();
+    services->localPortCheck = LocalPortCheck::create();
+    services->proxySettingWatch = ProxySettingWatch::create();
+    services->resumeNotifier = ResumeNotifier::create();
     return services;
 }

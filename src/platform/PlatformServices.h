@@ -4,6 +4,9 @@
 #include "platform/CoreProcesses.h"
 #include "platform/DeviceId.h"
 #include "platform/HostChannel.h"
+#include "platform/LocalPortCheck.h"
+#include "platform/ProxySettingWatch.h"
+#include "platform/ResumeNotifier.h"
 #include "platform/StartupRepair.h"
 #include "platform/SystemProxy.h"
 #include "platform/UrlOpener.h"
@@ -21,6 +24,10 @@ public:
     std::unique_ptr<DeviceId> deviceId;
     std::unique_ptr<UrlOpener> urlOpener;
     std::unique_ptr<HostChannel> hostChannel;
+    // What keeps a connection honest; each may be left empty, which switches its part off.
+    std::unique_ptr<LocalPortCheck> localPortCheck;
+    std::unique_ptr<ProxySettingWatch> proxySettingWatch;
+    std::unique_ptr<ResumeNotifier> resumeNotifier;
 
     // The implementations of the operating system the client was built for.
     static std::unique_ptr<PlatformServices> createDefault();

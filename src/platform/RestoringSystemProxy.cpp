@@ -13,6 +13,7 @@ struct RestoringSystemProxy::Run {
     Backends backends;
     Done done;
     StateDone stateDone;
+    StatesDone statesDone;
     QString host;
     quint16 port = 0;
     // What each backend holds before a set, by name.
@@ -35,6 +36,8 @@ struct RestoringSystemProxy::Run {
         finished();
         if (context && stateDone)
             stateDone(state);
+        if (context && statesDone)
+            statesDone(QList<SystemProxyState>(this->states.begin(), this->states.end()));
     }
 };
 
@@ -356,4 +359,32 @@ void RestoringSystemProxy::readCurrent(std::shared_ptr<Run> run, size_t index) {
                           DebugLog::write(QStringLiteral("⚠️ ") + result.error);
                       readCurrent(run, index + 1);
                   });
+}
+
+void RestoringSystemProxy::states(QObject *context, StatesDone done) {
+    auto queued = enqueue(context, [this](std::shared_ptr<Run> run) {
+        QString error;
+        run->backends = backends(error);
+        readCurrent(run, 0);
+    });
+    queued->statesDone = std::move(done);
+}
+
+// Straight to the writes: what each backend holds now is another program's, and the saved file keeps the
+// user's own.
+void RestoringSystemProxy::reapply(const QString &host, quint16 port, QObject *context, Done done) {
+    auto queued = enqueue(context, [this](std::shared_ptr<Run> run) {
+        QString error;
+        run->backends = backends(error);
+        if (run->backends.empty()) {
+            run->answer(PlatformResult::failure(error));
+            return;
+        }
+        setNext(run, 0);
+    });
+    queued->done = std::move(done);
+    queued->host = host;
+    queued->port = port;
+    m_ourHost = host;
+    m_ourPort = port;
 }

@@ -29,6 +29,8 @@ public:
     PlatformResult clearNow() override;
     // The first backend whose proxy is switched on, else the first that could be read.
     void current(QObject *context, StateDone done) override;
+    void states(QObject *context, StatesDone done) override;
+    void reapply(const QString &host, quint16 port, QObject *context, Done done) override;
 
     const SavedProxySetting &saved() const { return m_saved; }
 

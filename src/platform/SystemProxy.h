@@ -2,6 +2,7 @@
 
 #include "platform/PlatformResult.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -27,6 +28,7 @@ class SystemProxy {
 public:
     using Done = std::function<void(const PlatformResult &result)>;
     using StateDone = std::function<void(const SystemProxyState &state)>;
+    using StatesDone = std::function<void(const QList<SystemProxyState> &states)>;
 
     // Where the client points the system proxy: its core's local listener.
     static inline const QString kClientHost = QStringLiteral("127.0.0.1");
@@ -44,6 +46,12 @@ public:
     virtual PlatformResult clearNow() = 0;
     // Reads the current HTTP proxy setting. The default answers "unknown" on the next turn.
     virtual void current(QObject *context, StateDone done);
+    // What every place the client writes (each desktop, each connection) points at now; one that cannot be
+    // read is left out. The default answers with current().
+    virtual void states(QObject *context, StatesDone done);
+    // Points the proxy at host:port again after another program changed it, leaving the saved user setting
+    // as it is: the other program's setting is not the user's. The default is set().
+    virtual void reapply(const QString &host, quint16 port, QObject *context, Done done);
 
     // The implementation of the operating system the client was built for.
     static std::unique_ptr<SystemProxy> create();

@@ -1,4 +1,5 @@
 #include "connection/MyHomePageState.h"
+#include "connection/ProxyGuard.h"
 
 #include "FakeUserFeedback.h"
 #include "HttpCallsSettled.h"
@@ -12,11 +13,17 @@
 #include "core/store/StoreKeys.h"
 
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/types.h>
 #include <unistd.h>
+
+#include "platform/ChildCoreProcesses.h"
+#include "platform/ProcessKillLinux.h"
 
 // A press connects through the real core (the launcher at xray-core/xray) with the real GNOME proxy
 // setting of the test session, and a second press leaves neither a proxy nor a core behind.
@@ -38,6 +45,18 @@ private:
         probe.connectToHost(QHostAddress::LocalHost, MyHomePageState::kLocalProxyPort);
         return probe.waitForConnected(100);
     }
+    // The service's reply for a configuration.
+    static TestHttpServer::Handler configReply(const QByteArray &config) {
+        return [config](const TestHttpServer::Request &) {
+            QJsonObject envelope{{QStringLiteral("statusCode"), 200},
+                                 {QStringLiteral("statusText"), QStringLiteral("ok")},
+                                 {QStringLiteral("data"), QString::fromUtf8(config)}};
+            return TestHttpServer::json(QJsonDocument(envelope).toJson(QJsonDocument::Compact));
+        };
+    }
+    static inline const QByteArray kConfig = R"({"log":{"loglevel":"warning"},
+            "inbounds":[{"listen":"127.0.0.1","port":10808,"protocol":"http"}],
+            "outbounds":[{"protocol":"freedom"}]})";
     static QString cores() {
         return run(QStringLiteral("pgrep"), {QStringLiteral("-U"), QString::number(::getuid()),
                                              QStringLiteral("-x"), QStringLiteral("xray")});
@@ -121,6 +140,130 @@ private slots:
         QCOMPARE(proxyMode(), QStringLiteral("'none'"));
         QTRY_COMPARE_WITH_TIMEOUT(cores(), QString(), 3000);
         QVERIFY(!feedback.events.join(u'|').contains(QStringLiteral("error:")));
+    }
+    // A press that cannot connect says why, and leaves no proxy and no core behind.
+    void connectFailureSaysWhy_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("toastStart");
+        QTest::newRow("python listens on 10808")
+            << QStringLiteral("python") << QStringLiteral("error:端口10808已被其他程序（python");
+        QTest::newRow("core file renamed")
+            << QStringLiteral("renamed") << QStringLiteral("error:加速核心文件缺失：");
+        QTest::newRow("configuration the core refuses")
+            << QStringLiteral("badConfig")
+            << QStringLiteral("error:加速核心启动失败：main: failed to read config files");
+    }
+    void connectFailureSaysWhy() {
+        QFETCH(QString, setup);
+        QFETCH(QString, toastStart);
+        FakeUserFeedback feedback;
+        LogCapture log;
+        HttpCallsSettled httpCalls;
+        const QByteArray config = setup == QLatin1String("badConfig")
+                                      ? QByteArray(R"({"inbounds":[{"port":10808,"protocol":"nonsense"}]})")
+                                      : kConfig;
+        TestHttpServer service(configReply(config));
+        SecureStore::useMemoryBackendForTests();
+        Api::setBaseUrlForTests(service.baseUrl());
+        AppCommon::setStorage(StoreKeys::kDefLineId, QStringLiteral("3"));
+
+        QProcess python;
+        if (setup == QLatin1String("python")) {
+            python.start(QStringLiteral("python3"),
+                         {QStringLiteral("-c"),
+                          QStringLiteral("import socket,sys\ns=socket.socket()\n"
+                                         "s.setsockopt(socket.SOL_SOCKET,socket.SO_REUSEADDR,1)\n"
+                                         "s.bind(('127.0.0.1',10808))\ns.listen()\n"
+                                         "print('ready',flush=True)\nsys.stdin.read()\n")});
+            QVERIFY2(python.waitForReadyRead(10000), python.readAllStandardError().constData());
+        }
+        auto platform = PlatformServices::createDefault();
+        QTemporaryDir folder;
+        if (setup == QLatin1String("renamed")) {
+            // A copy of the core that security software "moved away".
+            const QString core = folder.filePath(QStringLiteral("xray-core/xray"));
+            QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("xray-core"))));
+            QVERIFY(QFile::copy(QStringLiteral("xray-core/xray"), core));
+            QVERIFY(QFile::rename(core, core + QStringLiteral(".quarantined")));
+            platform->coreProcesses = std::make_unique<ChildCoreProcesses>(
+                core, ChildCoreProcesses::KillInProcess([] { return killProcessesNamed("xray"); }));
+        }
+        MyHomePageState state(*platform);
+        state.pressBtn();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isBusy(), 15000);
+        QVERIFY(!state.isConnected());
+        QCOMPARE(feedback.toasts().size(), 1);
+        QVERIFY2(feedback.toasts().first().startsWith(toastStart), qPrintable(feedback.toasts().first()));
+        if (setup == QLatin1String("python"))
+            QVERIFY(feedback.toasts().first().endsWith(QStringLiteral("）占用，请关闭该程序后重试")));
+        if (setup == QLatin1String("renamed"))
+            QVERIFY(feedback.toasts().first().contains(folder.filePath(QStringLiteral("xray-core/xray"))));
+        QCOMPARE(proxyMode(), QStringLiteral("'none'"));
+        QTRY_COMPARE_WITH_TIMEOUT(cores(), QString(), 3000);
+        if (python.state() == QProcess::Running) {
+            python.closeWriteChannel();
+            QVERIFY(python.waitForFinished(5000));
+        }
+    }
+
+    // A core stopped while connected (alive to the system, dead to the user) is ended within 20 s, with
+    // the proxy cleared and the user told, at the product's own probe interval.
+    void stoppedCoreIsDropped() {
+        FakeUserFeedback feedback;
+        LogCapture log;
+        HttpCallsSettled httpCalls;
+        TestHttpServer service(configReply(kConfig));
+        SecureStore::useMemoryBackendForTests();
+        Api::setBaseUrlForTests(service.baseUrl());
+        AppCommon::setStorage(StoreKeys::kDefLineId, QStringLiteral("3"));
+        auto platform = PlatformServices::createDefault();
+        MyHomePageState state(*platform);
+        state.pressBtn();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isBusy(), 15000);
+        QVERIFY(state.isConnected());
+        // A probe of a running core costs it no log line.
+        QTest::qWait(CoreWatchdog::kIntervalMs + 500);
+        QVERIFY(state.isConnected());
+        QVERIFY(!log.anyContains(QStringLiteral("accepted")));
+
+        QVERIFY(::kill(pid_t(state.ssProcess()->processId()), SIGSTOP) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isConnected(), 20000);
+        QCOMPARE(feedback.toasts(), QStringList{QStringLiteral("error:加速核心无响应，已断开加速")});
+        QTRY_COMPARE_WITH_TIMEOUT(proxyMode(), QStringLiteral("'none'"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(cores(), QString(), 3000);
+    }
+
+    // Another program switching the GNOME proxy off is told; pointing it back sets it again.
+    void proxySwitchedOffElsewhere() {
+        FakeUserFeedback feedback;
+        LogCapture log;
+        HttpCallsSettled httpCalls;
+        TestHttpServer service(configReply(kConfig));
+        SecureStore::useMemoryBackendForTests();
+        Api::setBaseUrlForTests(service.baseUrl());
+        AppCommon::setStorage(StoreKeys::kDefLineId, QStringLiteral("3"));
+        auto platform = PlatformServices::createDefault();
+        MyHomePageState state(*platform);
+        QSignalSpy told(&state, &MyHomePageState::proxyChangedElsewhere);
+        state.pressBtn();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isBusy(), 15000);
+        QVERIFY(state.isConnected());
+        QTest::qWait(ProxyGuard::kSettleMs + 200);
+        QCOMPARE(told.size(), 0);
+
+        run(QStringLiteral("gsettings"), {QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"),
+                                          QStringLiteral("mode"), QStringLiteral("none")});
+        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 5000);
+        QVERIFY(state.isConnected());
+        QCOMPARE(proxyMode(), QStringLiteral("'none'")); // not taken back on its own
+        state.reapplyProxy();
+        QTRY_COMPARE_WITH_TIMEOUT(proxyMode(), QStringLiteral("'manual'"), 5000);
+        QTest::qWait(ProxyGuard::kSettleMs + 200);
+        QCOMPARE(told.size(), 1);
+
+        state.pressBtn();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isConnected() && !state.isBusy(), 5000);
+        QCOMPARE(proxyMode(), QStringLiteral("'none'"));
     }
 };
 

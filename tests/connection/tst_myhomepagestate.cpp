@@ -1,5 +1,6 @@
 #include "connection/ExitCleanup.h"
 #include "connection/MyHomePageState.h"
+#include "connection/ProxyGuard.h"
 #include "connection/V2rayUtil.h"
 
 #include "FakeUserFeedback.h"
@@ -10,6 +11,9 @@
 #include "platform/PlatformServices.h"
 #include "platform/fake/FakeCoreProcesses.h"
 #include "platform/fake/FakeHostChannel.h"
+#include "platform/fake/FakeLocalPortCheck.h"
+#include "platform/fake/FakeProxySettingWatch.h"
+#include "platform/fake/FakeResumeNotifier.h"
 #include "platform/fake/FakeSystemProxy.h"
 
 #include "core/api/Api.h"
@@ -19,6 +23,7 @@
 #include "core/store/StoreKeys.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,7 +52,11 @@ private:
         PlatformServices platform;
         FakeSystemProxy *proxy;
         FakeCoreProcesses *cores;
+        FakeLocalPortCheck *portCheck;
+        FakeProxySettingWatch *watch;
+        FakeResumeNotifier *resume;
         std::unique_ptr<MyHomePageState> state;
+        quint16 port = 0;
 
         Fixture() {
             SecureStore::useMemoryBackendForTests();
@@ -56,17 +65,39 @@ private:
             platform.coreProcesses = std::make_unique<FakeCoreProcesses>();
             platform.coreConfigFile =
                 std::make_unique<CoreConfigFileLinux>(dir.filePath(QStringLiteral("norvel")));
+            platform.localPortCheck = std::make_unique<FakeLocalPortCheck>();
+            platform.proxySettingWatch = std::make_unique<FakeProxySettingWatch>();
+            platform.resumeNotifier = std::make_unique<FakeResumeNotifier>();
             proxy = static_cast<FakeSystemProxy *>(platform.systemProxy.get());
             cores = static_cast<FakeCoreProcesses *>(platform.coreProcesses.get());
+            portCheck = static_cast<FakeLocalPortCheck *>(platform.localPortCheck.get());
+            watch = static_cast<FakeProxySettingWatch *>(platform.proxySettingWatch.get());
+            resume = static_cast<FakeResumeNotifier *>(platform.resumeNotifier.get());
             // The fake core "binds" its port when it starts, like a healthy core.
             corePort.listen(QHostAddress::LocalHost, 0);
-            const quint16 port = corePort.serverPort();
+            port = corePort.serverPort();
             corePort.close();
-            cores->onStarted = [this, port](FakeCoreProcess *) {
-                corePort.listen(QHostAddress::LocalHost, port);
+            cores->onStarted = [this](FakeCoreProcess *) {
+                if (!corePort.isListening())
+                    corePort.listen(QHostAddress::LocalHost, port);
+                coreHangs(hangs);
             };
             state = std::make_unique<MyHomePageState>(platform);
             state->setTimingForTests({5, 400, 200, port});
+        }
+        // From now on the fake core hangs as a stopped process does: the system still completes connections
+        // to its port, but nobody reads them. Until then its inbound reads and closes, as a running core's
+        // does.
+        void coreHangs(bool hanging) {
+            hangs = hanging;
+            if (hangs)
+                corePort.pauseAccepting();
+            else
+                corePort.resumeAccepting();
+        }
+        bool hangs = false;
+        void probeEvery(int intervalMs, int timeoutMs, int failures) {
+            state->setWatchingForTests({intervalMs, timeoutMs, failures});
         }
         QString configPath() const { return platform.coreConfigFile->path(); }
         QByteArray configBytes() const {
@@ -634,6 +665,197 @@ private slots:
         QVERIFY(!f.state->isConnected());
         QVERIFY(!f.proxy->enabled);
         QVERIFY(!f.proxy->calls.contains(QStringLiteral("set 127.0.0.1:10808")));
+    }
+
+    // Why a connect failed, told before anything is written or started where it can be known before.
+    void connectFailureSaysWhy_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<int>("starts");
+        // %1 is the fixture's port.
+        QTest::newRow("port held by a named program")
+            << QStringLiteral("taken:python3")
+            << QStringLiteral("端口%1已被其他程序（python3）占用，请关闭该程序后重试") << 0;
+        QTest::newRow("port held by an unnamed program")
+            << QStringLiteral("taken:") << QStringLiteral("端口%1已被其他程序占用，请关闭该程序后重试") << 0;
+        QTest::newRow("port reserved by the system")
+            << QStringLiteral("reserved")
+            << QStringLiteral(
+                   "端口%1被系统保留，无法启动加速。可在管理员命令提示符中运行 net stop winnat 和 net "
+                   "start winnat 后重试")
+            << 0;
+        QTest::newRow("core file missing")
+            << QStringLiteral("missing")
+            << QStringLiteral("加速核心文件缺失：./xray-core/xray。可能被杀毒软件隔离，请恢复该文件后重试")
+            << 0;
+        QTest::newRow("core reports its failure and exits")
+            << QStringLiteral("out:V2Ray 4.34.0\nmain: failed to read config files: unknown config id: x\n")
+            << QStringLiteral("加速核心启动失败：main: failed to read config files: unknown config id: x")
+            << 1;
+        QTest::newRow("core's error output only")
+            << QStringLiteral("err:panic: runtime error")
+            << QStringLiteral("加速核心启动失败：panic: runtime error") << 1;
+        QTest::newRow("a long line is cut")
+            << QStringLiteral("out:failed ") + QString(300, u'x')
+            << QStringLiteral("加速核心启动失败：failed ") + QString(200 - 7, u'x') + QStringLiteral("…")
+            << 1;
+        QTest::newRow("core exits without a word")
+            << QStringLiteral("out:V2Ray 4.34.0 started\n") << MyHomePageState::kCoreStartFailedToast << 1;
+    }
+    void connectFailureSaysWhy() {
+        QFETCH(QString, setup);
+        QFETCH(QString, toast);
+        QFETCH(int, starts);
+        Fixture f;
+        if (setup.startsWith(QLatin1String("taken:"))) {
+            f.portCheck->result.status = LocalPortCheck::Result::Status::Taken;
+            f.portCheck->result.owner = setup.mid(6);
+        } else if (setup == QLatin1String("reserved")) {
+            f.portCheck->result.status = LocalPortCheck::Result::Status::Reserved;
+        } else if (setup == QLatin1String("missing")) {
+            f.cores->executableMissing = true;
+        } else {
+            f.cores->onStarted = [setup](FakeCoreProcess *p) {
+                QTimer::singleShot(10, p, [p, setup] {
+                    if (setup.startsWith(QLatin1String("err:")))
+                        p->errorLine = setup.mid(4);
+                    else
+                        p->writeOutput(setup.mid(4).toUtf8());
+                    p->exitNow(23);
+                });
+            };
+        }
+        f.storeLine(QStringLiteral("7"));
+        f.reply(envelope(200, QStringLiteral("{}")));
+        f.state->pressBtn();
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled(), 5000);
+        QVERIFY(!f.state->isConnected());
+        if (toast.contains(QLatin1String("%1")))
+            toast = toast.arg(f.port);
+        QCOMPARE(f.feedback.toasts(), QStringList{QStringLiteral("error:") + toast});
+        QCOMPARE(f.cores->starts.size(), starts);
+        // Nothing left set or written.
+        QVERIFY(f.proxy->calls.filter(QStringLiteral("set")).isEmpty());
+        QTRY_COMPARE(f.configBytes(), QByteArray("<none>"));
+        if (setup.startsWith(QLatin1String("taken")) || setup == QLatin1String("reserved"))
+            QCOMPARE(f.portCheck->checked, QList<quint16>{f.port});
+    }
+
+    // A core whose process lives but no longer serves is ended like a dead one; a serving one is left
+    // alone, and its probes leave no socket behind.
+    void hungCoreIsDropped_data() {
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("core answers") << true;
+        QTest::newRow("core hangs") << false;
+    }
+    void hungCoreIsDropped() {
+        QFETCH(bool, answers);
+        Fixture f;
+        f.probeEvery(20, 100, 3);
+        QVERIFY(f.connectOk());
+        f.coreHangs(!answers);
+        if (answers) {
+            QTest::qWait(400);
+            QVERIFY(f.state->isConnected());
+            QVERIFY(f.feedback.toasts().isEmpty());
+            QVERIFY(!f.log.anyContains(QStringLiteral("did not answer")));
+            QVERIFY(f.state->findChildren<QTcpSocket *>().size() <= 1); // at most the probe under way
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!f.state->isConnected(), 3000);
+        QCOMPARE(f.feedback.toasts(), QStringList{QStringLiteral("error:加速核心无响应，已断开加速")});
+        QTRY_VERIFY(!f.proxy->enabled);
+        QCOMPARE(f.proxy->calls.last(), QStringLiteral("clear"));
+        QTRY_VERIFY(!f.cores->lastProcess()->isRunning());
+        QCOMPARE(f.log.lines.filter(QStringLiteral("did not answer")).size(), 3);
+        QTRY_VERIFY(f.state->findChildren<QTcpSocket *>().isEmpty());
+        // Told once; the next press connects again.
+        QTest::qWait(100);
+        QCOMPARE(f.feedback.toasts().size(), 1);
+        f.coreHangs(false);
+        f.state->pressBtn();
+        QTRY_VERIFY(f.state->isConnected() && f.settled());
+    }
+
+    // A wake from sleep probes at once; only a core that fails goes.
+    void wakeFromSleepProbesAtOnce_data() {
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("core alive after sleep") << true;
+        QTest::newRow("core hung after sleep") << false;
+    }
+    void wakeFromSleepProbesAtOnce() {
+        QFETCH(bool, answers);
+        Fixture f;
+        // No probe of its own within the test: only the wake asks.
+        f.probeEvery(600000, 100, 1);
+        QVERIFY(f.connectOk());
+        f.coreHangs(!answers);
+        int accepted = 0;
+        connect(&f.corePort, &QTcpServer::newConnection, &f.corePort, [&accepted] { ++accepted; });
+        f.resume->wake();
+        if (answers) {
+            QTRY_COMPARE(accepted, 1);
+            QTest::qWait(200);
+            QVERIFY(f.state->isConnected());
+            QVERIFY(f.feedback.toasts().isEmpty());
+            QCOMPARE(f.cores->lastProcess()->killCount, 0);
+        } else {
+            QTRY_VERIFY(!f.state->isConnected());
+            QCOMPARE(f.feedback.toasts(), QStringList{QStringLiteral("error:加速核心无响应，已断开加速")});
+        }
+        // Disconnected, a wake probes nothing.
+        if (f.state->isConnected()) {
+            f.state->pressBtn();
+            QTRY_VERIFY(!f.state->isConnected() && f.settled());
+        }
+        f.coreHangs(false);
+        QTest::qWait(50); // the hung probe's connection, still queued, is taken now
+        accepted = 0;
+        f.resume->wake();
+        QTest::qWait(100);
+        QCOMPARE(accepted, 0);
+    }
+
+    // Another program pointing the proxy elsewhere is told once per change and never undone on its own;
+    // the client's own writes are no such change.
+    void proxyChangedElsewhereIsToldOnce() {
+        Fixture f;
+        QVERIFY(f.connectOk());
+        QVERIFY(f.watch->started);
+        QSignalSpy told(f.state.get(), &MyHomePageState::proxyChangedElsewhere);
+        f.watch->fire(); // the client's own setting still holds
+        QTest::qWait(ProxyGuard::kSettleMs + 100);
+        QCOMPARE(told.size(), 0);
+
+        f.proxy->enabled = false; // `gsettings set org.gnome.system.proxy mode none`, one key at a time
+        f.watch->fire();
+        f.watch->fire();
+        QTRY_COMPARE(told.size(), 1);
+        f.watch->fire(); // the same foreign setting: already told
+        QTest::qWait(ProxyGuard::kSettleMs + 100);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(f.proxy->calls.filter(QStringLiteral("127.0.0.1:10808")),
+                 QStringList{QStringLiteral("set 127.0.0.1:10808")});
+        QVERIFY(f.state->isConnected());
+
+        f.state->reapplyProxy();
+        QTRY_VERIFY(f.proxy->enabled);
+        QCOMPARE(f.proxy->calls.last(), QStringLiteral("reapply 127.0.0.1:10808"));
+        QCOMPARE(f.feedback.toasts(), QStringList{QStringLiteral("success:已重新设置系统代理")});
+        f.watch->fire();
+        QTest::qWait(ProxyGuard::kSettleMs + 100);
+        QCOMPARE(told.size(), 1);
+        // Taken away again: a new change, told again.
+        f.proxy->enabled = false;
+        f.watch->fire();
+        QTRY_COMPARE(told.size(), 2);
+
+        f.state->pressBtn();
+        QTRY_VERIFY(!f.state->isConnected() && f.settled());
+        QVERIFY(!f.watch->started);
+        f.state->reapplyProxy(); // too late: nothing is set once disconnected
+        QTest::qWait(50);
+        QCOMPARE(f.proxy->calls.last(), QStringLiteral("clear"));
     }
 
     void hostChannelMessages() {

@@ -401,6 +401,39 @@ private slots:
         QVERIFY(!current(proxy).known);
     }
 
+    // After another program took the setting over, pointing it back at the client keeps the user's saved
+    // setting, not the other program's: the disconnect gives the user's back. Every backend is reported.
+    void reapplyKeepsTheUsersSetting() {
+        FakeRestoringProxy proxy(savedPath());
+        auto gnome = std::make_shared<FakeProxyBackend>(QStringLiteral("gnome"));
+        auto kde = std::make_shared<FakeProxyBackend>(QStringLiteral("kde"));
+        gnome->held = userSetting();
+        kde->held = userSetting();
+        proxy.list = {gnome, kde};
+        QVERIFY(run(proxy, true).ok);
+
+        const QJsonObject foreign = FakeProxyBackend::setting(true, QStringLiteral("127.0.0.1"), 7890);
+        gnome->held = foreign;
+        QObject context;
+        std::optional<QList<SystemProxyState>> states;
+        proxy.states(&context, [&](const QList<SystemProxyState> &s) { states = s; });
+        QTRY_VERIFY(states.has_value());
+        QCOMPARE(states->size(), 2);
+        QCOMPARE(states->at(0).port, quint16(7890));
+        QCOMPARE(states->at(1).port, kPort);
+
+        std::optional<PlatformResult> reapplied;
+        proxy.reapply(kHost, kPort, &context, [&](const PlatformResult &r) { reapplied = r; });
+        QTRY_VERIFY(reapplied.has_value());
+        QVERIFY(reapplied->ok);
+        QCOMPARE(gnome->held, ourSetting());
+        QCOMPARE(savedFile()->value(QStringLiteral("gnome")).toObject(), userSetting());
+
+        QVERIFY(run(proxy, false).ok);
+        QCOMPARE(gnome->held, userSetting());
+        QCOMPARE(kde->held, userSetting());
+    }
+
     // A caller that has gone gets no answer; a clear it asked for still puts the setting back, a set it
     // asked for changes nothing.
     void callerGone() {

@@ -1,10 +1,14 @@
 #include "Shots.h"
 
 #include "HomeFixture.h"
+#include "platform/fake/FakeProxySettingWatch.h"
+#include "ui/kit/MessageDialog.h"
 #include "ui/kit/SideMenu.h"
 #include "ui/kit/Style.h"
 
 #include <QJsonArray>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +37,8 @@ void fillReplies(HomeFixture &f) {
 
 void shootBothLooks(bool connected) {
     HomeFixture f;
+    auto *watch = new FakeProxySettingWatch;
+    f.platform.proxySettingWatch.reset(watch);
     fillReplies(f);
     f.window->resize(Style::kWindowWidth, Style::kWindowHeight);
     if (!f.waitForHome())
@@ -48,7 +54,15 @@ void shootBothLooks(bool connected) {
         f.home()->selectV2rayTypeOptions();
         Shots::save(u"home-mode-sheet"_s, f.window.get());
         Shots::closeLayers(f.window.get());
+        return;
     }
+    // Another program switched the proxy away.
+    f.proxy->enabled = false;
+    watch->fire();
+    if (!QTest::qWaitFor([&f] { return f.window->findChild<MessageDialog *>() != nullptr; }, 3000))
+        std::fprintf(stderr, "the proxy-changed question did not open\n");
+    Shots::save(u"home-proxy-changed-dialog"_s, f.window.get());
+    Shots::closeLayers(f.window.get());
 }
 } // namespace
 

@@ -12,6 +12,7 @@
 class FakeCoreProcesses : public CoreProcesses {
 public:
     QString executablePath() const override { return QStringLiteral("./xray-core/xray"); }
+    bool executableExists() const override { return !executableMissing; }
     void start(const QString &configPath, QObject *context, StartDone done) override;
     void killAll(QObject *context, KillDone done) override;
 
@@ -21,6 +22,7 @@ public:
     QList<QStringList> starts;
     int killAllCount = 0;
     QString startError;
+    bool executableMissing = false;
     CommandResult killResult = [] {
         CommandResult r;
         r.started = true;

@@ -11,6 +11,13 @@ void FakeSystemProxy::set(const QString &host, quint16 port, QObject *context, D
     answer(context, std::move(done), setResult, true);
 }
 
+void FakeSystemProxy::reapply(const QString &host, quint16 port, QObject *context, Done done) {
+    calls << QStringLiteral("reapply %1:%2").arg(host).arg(port);
+    setHost = host;
+    setPort = port;
+    answer(context, std::move(done), setResult, true);
+}
+
 void FakeSystemProxy::clear(QObject *context, Done done) {
     calls << QStringLiteral("clear");
     answer(context, std::move(done), clearResult, false);

@@ -14,6 +14,8 @@ public:
     PlatformResult clearNow() override;
     // Answers with `enabled` and the host and port of the last set, or `unreadable` as unknown.
     void current(QObject *context, StateDone done) override;
+    // Records "reapply HOST:PORT"; answers like set().
+    void reapply(const QString &host, quint16 port, QObject *context, Done done) override;
 
     // Answers the oldest held call.
     void answerHeld();

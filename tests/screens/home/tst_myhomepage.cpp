@@ -1,6 +1,9 @@
 #include "HomeFixture.h"
 #include "ui/kit/Navigator.h"
 
+#include "connection/ProxyGuard.h"
+#include "platform/fake/FakeProxySettingWatch.h"
+
 #include "core/common/BuildSettings.h"
 #include "ui/kit/ActionSheet.h"
 #include "ui/kit/BottomSheet.h"
@@ -417,6 +420,62 @@ private slots:
                 confirms += d->isVisible() && l->text() == WindowCloseHandler::kConfirmMessage ? 1 : 0;
         }
         QCOMPARE(confirms, 1);
+    }
+
+    // Another program switched the proxy away while connected: one question, never an automatic take-back;
+    // "重新设置" points it at the client again, "忽略" leaves it. The power button stays connected.
+    void proxyChangedElsewhereAsks_data() {
+        QTest::addColumn<bool>("reapply");
+        QTest::newRow("重新设置") << true;
+        QTest::newRow("忽略") << false;
+    }
+    void proxyChangedElsewhereAsks() {
+        QFETCH(bool, reapply);
+        HomeFixture f;
+        auto *watch = new FakeProxySettingWatch;
+        f.platform.proxySettingWatch.reset(watch);
+        QVERIFY(f.waitForHome());
+        QVERIFY(f.connectHome());
+        f.proxy->enabled = false;
+        watch->fire();
+        MessageDialog *dialog = nullptr;
+        QTRY_VERIFY(dialog = f.window->findChild<MessageDialog *>());
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->findChild<QLabel *>(u"dialogTitle"_s)->text(), u"系统代理已被修改"_s);
+        QCOMPARE(dialog->findChild<QLabel *>(u"dialogMessage"_s)->text(),
+                 u"其他程序修改了系统代理，当前流量可能未经过加速。"_s);
+        QCOMPARE(dialog->cancelButton()->text(), u"忽略"_s);
+        QCOMPARE(dialog->confirmButton()->text(), u"重新设置"_s);
+        // A second notification of the same change while the question is open asks nothing more.
+        watch->fire();
+        QTest::qWait(ProxyGuard::kSettleMs + 100);
+        QCOMPARE(f.window->findChildren<MessageDialog *>().size(), 1);
+
+        QTest::mouseClick(reapply ? dialog->confirmButton() : dialog->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!f.window->findChild<MessageDialog *>());
+        QCOMPARE(f.proxy->calls.contains(u"reapply 127.0.0.1:10808"_s), reapply);
+        QTRY_COMPARE(f.proxy->enabled, reapply);
+        QVERIFY(f.home()->state().isConnected());
+        QVERIFY(f.home()->findChild<PowerButton *>()->connected());
+        if (reapply)
+            QTRY_VERIFY(f.feedback->events.contains(u"success:已重新设置系统代理"_s));
+    }
+
+    // A disconnect answers an open question.
+    void disconnectClosesTheQuestion() {
+        HomeFixture f;
+        auto *watch = new FakeProxySettingWatch;
+        f.platform.proxySettingWatch.reset(watch);
+        QVERIFY(f.waitForHome());
+        QVERIFY(f.connectHome());
+        f.proxy->enabled = false;
+        watch->fire();
+        QTRY_VERIFY(f.window->findChild<MessageDialog *>());
+        f.home()->state().pressBtn();
+        QTRY_VERIFY(!f.home()->state().isConnected() && f.settled());
+        QTRY_VERIFY(!f.window->findChild<MessageDialog *>());
+        QVERIFY(!f.proxy->calls.contains(u"reapply 127.0.0.1:10808"_s));
+        QVERIFY(!watch->started);
     }
 
     void backIsRefused() {

@@ -17,6 +17,7 @@
 #include "ui/screens/home/LogoBar.h"
 #include "ui/screens/home/MapArea.h"
 #include "ui/screens/home/PowerButton.h"
+#include "ui/screens/home/ProxyChangedPrompt.h"
 #include "ui/screens/home/ProxyRepair.h"
 #include "ui/screens/home/SelectLocation.h"
 #include "ui/screens/home/V2rayTypeSelectPage.h"
@@ -83,6 +84,7 @@ MyHomePage::MyHomePage(PlatformServices &platform, QWidget *parent)
             m_logoBar->menuButton()->setFocus();
     });
     connect(m_state, &MyHomePageState::changed, this, &MyHomePage::refresh);
+    new ProxyChangedPrompt(this, *m_state);
     // An expired session ends the connection before the login screen takes this screen's place.
     SessionEnd::addStep(
         this, [this](std::function<void()> finished) { m_state->endConnection(std::move(finished)); });

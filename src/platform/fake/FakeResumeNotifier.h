@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/ResumeNotifier.h"
+
+// Wakes when the test says so.
+class FakeResumeNotifier : public ResumeNotifier {
+    Q_OBJECT
+public:
+    void wake() { emit resumed(); }
+};

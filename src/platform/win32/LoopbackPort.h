@@ -1,0 +1,34 @@
+#pragma once
+
+// Whether the core can listen on 127.0.0.1:port, and who listens there. Standard library only in this
+// header.
+
+#include <string>
+
+namespace LoopbackPort {
+
+enum class State { Free, Taken, Reserved, Unknown };
+
+struct Check {
+    State state = State::Unknown;
+    // Whether the TCP table lists a listener on the port.
+    bool listed = false;
+    // The listening process when the TCP table names one; 0 otherwise.
+    unsigned long ownerPid = 0;
+    // Its executable's file name ("python.exe"); empty when the process cannot be opened.
+    std::wstring ownerImage;
+    // The Winsock error of the test bind, 0 when it succeeded.
+    int bindError = 0;
+};
+
+// Binds 127.0.0.1:port as the core would (no socket options): WSAEACCES means the system reserved the port
+// (an excluded port range), WSAEADDRINUSE that a program holds it, which the TCP table then names.
+Check check(unsigned short port);
+
+// Whether a listener on `port` on any local IPv4 or IPv6 address is listed, and its process (0 when the
+// table does not say).
+bool findListener(unsigned short port, unsigned long &pid);
+// The file name of the process's executable; empty when it cannot be read.
+std::wstring imageNameOf(unsigned long pid);
+
+} // namespace LoopbackPort

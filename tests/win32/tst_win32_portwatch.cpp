@@ -1,0 +1,102 @@
+// Who holds a local port (the TCP table and the test bind), and the change notification on the user's
+// Internet Settings key. The reserved-port mapping (WSAEACCES of an excluded port range) and the power
+// message need a real Windows: Wine has no excluded port ranges and sends no power broadcasts.
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include "Win32Test.h"
+#include "platform/win32/LoopbackPort.h"
+#include "platform/win32/RegistryWatch.h"
+
+#include <string>
+
+using namespace Win32Test;
+
+namespace {
+
+std::wstring ownImageName() {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::wstring full(path, length);
+    return full.substr(full.find_last_of(L"\\/") + 1);
+}
+
+// A listening socket of this program on 127.0.0.1; its port, or 0.
+unsigned short listenOnLoopback(SOCKET &s) {
+    s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(s, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 || listen(s, 1) != 0)
+        return 0;
+    int size = sizeof(address);
+    getsockname(s, reinterpret_cast<sockaddr *>(&address), &size);
+    return ntohs(address.sin_port);
+}
+
+void listenerIsNamed(Case &c) {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    SOCKET s = INVALID_SOCKET;
+    const unsigned short port = listenOnLoopback(s);
+    if (!c.check(port != 0, L"this program listens on 127.0.0.1"))
+        return;
+    const LoopbackPort::Check found = LoopbackPort::check(port);
+    c.check(found.state == LoopbackPort::State::Taken, L"the port is taken");
+    c.check(found.listed, L"the TCP table lists the listener");
+    const bool named = found.ownerPid != 0;
+    if (named) {
+        c.check(found.ownerPid == GetCurrentProcessId(), L"the TCP table names this process");
+        c.check(found.ownerImage == ownImageName(),
+                L"by its image name " + ownImageName() + L", not " + found.ownerImage);
+    }
+    closesocket(s);
+
+    const LoopbackPort::Check free = LoopbackPort::check(port);
+    c.check(free.state == LoopbackPort::State::Free, L"once closed the port is free");
+    c.check(!free.listed && free.ownerImage.empty(), L"and nobody is named");
+    WSACleanup();
+    if (!named && !c.failed())
+        c.skip(L"the TCP table lists the listener without its owning process (dwOwningPid 0), as Wine does; "
+               L"the owner's name is checked on Windows only");
+}
+
+// The image name of a process, as the toast shows it.
+void imageNameOfAProcess(Case &c) {
+    c.check(LoopbackPort::imageNameOf(GetCurrentProcessId()) == ownImageName(),
+            L"this process is " + ownImageName() + L", not " +
+                LoopbackPort::imageNameOf(GetCurrentProcessId()));
+    c.check(LoopbackPort::imageNameOf(0).empty(), L"no process, no name");
+}
+
+void settingChangeIsNotified(Case &c) {
+    RegistryWatch::Watch watch;
+    std::wstring error;
+    if (!c.check(watch.open(error) && watch.arm(error), L"the watch opens: " + error))
+        return;
+    c.check(WaitForSingleObject(static_cast<HANDLE>(watch.event()), 200) == WAIT_TIMEOUT,
+            L"nothing is told before a change");
+    const DWORD before = readDword(L"ProxyEnable", 0);
+    writeDword(L"ProxyEnable", before ? 0 : 1);
+    c.check(WaitForSingleObject(static_cast<HANDLE>(watch.event()), 2000) == WAIT_OBJECT_0,
+            L"a change of ProxyEnable is told");
+    // Armed again, the next change is told too, also one in the per-connection subkey.
+    c.check(watch.arm(error), L"the watch arms again: " + error);
+    const BYTE bytes[] = {0x46, 0, 0, 0};
+    RegSetKeyValueW(HKEY_CURRENT_USER, (std::wstring(kInternetSettings) + L"\\Connections").c_str(),
+                    L"NorvelWatchTest", REG_BINARY, bytes, sizeof(bytes));
+    c.check(WaitForSingleObject(static_cast<HANDLE>(watch.event()), 2000) == WAIT_OBJECT_0,
+            L"a change under Connections is told");
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, (std::wstring(kInternetSettings) + L"\\Connections").c_str(),
+                       L"NorvelWatchTest");
+    writeDword(L"ProxyEnable", before);
+}
+
+} // namespace
+
+int main() {
+    return run({{"listenerIsNamed", listenerIsNamed},
+                {"imageNameOfAProcess", imageNameOfAProcess},
+                {"settingChangeIsNotified", settingChangeIsNotified}});
+}
