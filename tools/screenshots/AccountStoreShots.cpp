@@ -2,6 +2,7 @@
 // replies.
 #include "Shots.h"
 #include "TestHttpServer.h"
+#include "app/AppFeedback.h"
 #include "app/MyApp.h"
 #include "core/api/Api.h"
 #include "ui/kit/AppWindow.h"
@@ -127,6 +128,28 @@ void accountAndStore() {
         Stage stage;
         stage.app->navigator()->push(new CouponList);
         save(u"coupons-empty"_s, stage.window);
+    }
+    // Failures are told, not shown as nothing there.
+    {
+        replies.insert("/ssr/ssr-coupon-user/myCouponList",
+                       R"({"statusCode":500,"statusText":"服务维护中"})");
+        Stage stage;
+        AppFeedback feedback(stage.app);
+        UserFeedback::install(&feedback);
+        stage.app->navigator()->push(new CouponList);
+        save(u"coupons-failed"_s, stage.window);
+        UserFeedback::install(nullptr);
+    }
+    {
+        replies.insert("/ssr/ssr-pay-order/getResetLlAmount", R"({"statusCode":200,"data":{}})");
+        Stage stage;
+        AppFeedback feedback(stage.app);
+        UserFeedback::install(&feedback);
+        auto *panel = new UserTime;
+        stage.homeLike(false, panel);
+        panel->resetLl();
+        save(u"account-reset-price-failed"_s, stage.window);
+        UserFeedback::install(nullptr);
     }
 }
 
