@@ -6,6 +6,7 @@
 #include "app/MyApp.h"
 #include "core/api/Api.h"
 #include "ui/kit/AppWindow.h"
+#include "ui/kit/Motion.h"
 #include "ui/kit/Navigator.h"
 #include "ui/kit/Style.h"
 #include "ui/screens/account/UserTime.h"
@@ -130,6 +131,7 @@ void accountAndStore() {
         save(u"coupons-empty"_s, stage.window);
     }
     // Failures are told, not shown as nothing there.
+    Motion::setTimeScale(0.2); // keeps the toasts up for the shots
     {
         replies.insert("/ssr/ssr-coupon-user/myCouponList",
                        R"({"statusCode":500,"statusText":"服务维护中"})");
@@ -147,10 +149,12 @@ void accountAndStore() {
         UserFeedback::install(&feedback);
         auto *panel = new UserTime;
         stage.homeLike(false, panel);
+        Shots::settle(); // the end of the panel's own requests would take the toast away
         panel->resetLl();
         save(u"account-reset-price-failed"_s, stage.window);
         UserFeedback::install(nullptr);
     }
+    Motion::setTimeScale(0);
 }
 
 } // namespace Shots
