@@ -1,7 +1,9 @@
 #include "ui/kit/ActionSheet.h"
 #include "ui/kit/BottomSheet.h"
+#include "ui/kit/LoadingOverlay.h"
 #include "ui/kit/MessageDialog.h"
 #include "ui/kit/Motion.h"
+#include "ui/kit/WindowPicture.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -21,6 +23,18 @@ private:
         T *layer = nullptr;
         [&] { QTRY_VERIFY((layer = window->findChild<T *>()) && layer->isVisible()); }();
         return layer;
+    }
+
+    static void paint(QWidget *w, const QString &color) {
+        w->setAttribute(Qt::WA_StyledBackground);
+        w->setStyleSheet(u"background: %1;"_s.arg(color));
+    }
+    static QColor corner(QWidget *layer) { return layer->grab().toImage().pixelColor(5, 5); }
+    // `shown` is `base` under a dim: darker, but neither black nor the bare colour.
+    static bool isDimmed(const QColor &shown, const QColor &base) {
+        const auto channel = [](int s, int b) { return b == 0 ? s < 30 : s > 40 && s < b; };
+        return channel(shown.red(), base.red()) && channel(shown.green(), base.green()) &&
+               channel(shown.blue(), base.blue());
     }
 
 private slots:
@@ -203,31 +217,58 @@ private slots:
         dialog->reject();
     }
 
-    // Without a compositor a translucent layer shows black where the window should be; the layer then paints
-    // the window itself, dimmed. A point outside the panel shows the window's colour, darker.
-    void layerDimsTheWindowWithoutTranslucency_data() {
+    // Without a compositor a translucent layer shows black where the window should be; the layers then paint
+    // the window themselves, dimmed. A point outside the panel shows the window's colour, darker, and
+    // follows the window when it changes under the layer.
+    void layerShowsTheWindowWithoutTranslucency_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("dialog") << u"dialog"_s;
         QTest::newRow("sheet") << u"sheet"_s;
+        QTest::newRow("loading") << u"loading"_s;
     }
-    void layerDimsTheWindowWithoutTranslucency() {
+    void layerShowsTheWindowWithoutTranslucency() {
         QFETCH(QString, kind);
-        ModalLayer::setPaintsWindowPicture(true);
-        const auto restore = qScopeGuard([] { ModalLayer::setPaintsWindowPicture(false); });
-        window->setStyleSheet(u"background: #ff0000;"_s);
-        window->setAttribute(Qt::WA_StyledBackground);
-        QPointer<ModalLayer> layer;
-        if (kind == u"dialog"_s)
+        const bool wasInUse = WindowPicture::inUse();
+        WindowPicture::setInUse(true);
+        const auto restore = qScopeGuard([wasInUse] { WindowPicture::setInUse(wasInUse); });
+        paint(window.get(), u"#ff0000"_s);
+        QPointer<QWidget> layer;
+        if (kind == u"dialog"_s) {
             layer = MessageDialog::confirm(window.get(), u"确认退出吗？"_s, [] {});
-        else
+        } else if (kind == u"sheet"_s) {
             layer = BottomSheet::open(window.get(), new QLabel(u"套餐选择"_s), 440);
-        QTRY_COMPARE(layer->progress(), 1.0);
+        } else {
+            auto *overlay = new LoadingOverlay(window.get());
+            overlay->showLoading(u"加载中…"_s);
+            layer = overlay;
+        }
+        QTRY_VERIFY(layer->isVisible());
         QVERIFY(!layer->testAttribute(Qt::WA_TranslucentBackground));
-        const QColor shown = layer->grab().toImage().pixelColor(5, 5);
-        QVERIFY2(shown.red() > 40 && shown.red() < 255 && shown.green() < 30 && shown.blue() < 30,
-                 qPrintable(shown.name()));
-        layer->reject();
-        QTRY_VERIFY(layer.isNull());
+        QTRY_VERIFY2(isDimmed(corner(layer), Qt::red), qPrintable(corner(layer).name()));
+        paint(window.get(), u"#0000ff"_s);
+        QTRY_VERIFY2(isDimmed(corner(layer), Qt::blue), qPrintable(corner(layer).name()));
+    }
+
+    // A dialog over a sheet shows the sheet's panel under its dim, not the bare window; once the dialog
+    // goes, the sheet shows the window again.
+    void stackedLayersShowTheLayerBelow() {
+        const bool wasInUse = WindowPicture::inUse();
+        WindowPicture::setInUse(true);
+        const auto restore = qScopeGuard([wasInUse] { WindowPicture::setInUse(wasInUse); });
+        paint(window.get(), u"#ff0000"_s);
+        auto *content = new QLabel(u"套餐选择"_s);
+        content->setStyleSheet(u"background: #ffffff;"_s);
+        content->setAutoFillBackground(true);
+        QPointer<BottomSheet> sheet = BottomSheet::open(window.get(), content, 440);
+        QTRY_COMPARE(sheet->progress(), 1.0);
+        QPointer<MessageDialog> dialog = MessageDialog::confirm(window.get(), u"确认退出吗？"_s, [] {});
+        QTRY_COMPARE(dialog->progress(), 1.0);
+        const QPoint inSheet(5, sheet->height() - 5);
+        QTRY_VERIFY2(isDimmed(dialog->grab().toImage().pixelColor(inSheet), Qt::white),
+                     qPrintable(dialog->grab().toImage().pixelColor(inSheet).name()));
+        dialog->reject();
+        QTRY_VERIFY(dialog.isNull());
+        QTRY_VERIFY(isDimmed(corner(sheet), Qt::red));
     }
 
     void bottomSheetDestroysItsWidgetWhenClosedFromOutside() {

@@ -82,18 +82,26 @@ private slots:
         QCOMPARE(nav.top()->objectName(), u"serverList"_s);
     }
 
-    void unknownRouteLogsAndChangesNothing() {
+    // An unknown route, and the home route, which only showHome() may build: a second home screen would
+    // run a second connection (e.g. "--route /").
+    void routeThatCannotOpenLogsAndChangesNothing_data() {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("unknown") << u"/nowhere"_s;
+        QTest::newRow("home") << Navigator::kHomeRoute;
+    }
+    void routeThatCannotOpenLogsAndChangesNothing() {
+        QFETCH(QString, route);
         QStringList lines;
         DebugLog::setObserver([&lines](const QString &line) { lines << line; });
         Navigator nav;
         auto *only = new QWidget;
         nav.push(only);
-        QVERIFY(!nav.pushNamed(u"/nowhere"_s));
-        QVERIFY(!nav.popAndPushNamed(u"/nowhere"_s));
+        QVERIFY(!nav.pushNamed(route));
+        QVERIFY(!nav.popAndPushNamed(route));
         DebugLog::setObserver({});
         QCOMPARE(nav.top(), only);
         QCOMPARE(nav.depth(), 1);
-        QVERIFY(lines.join(u'\n').contains(u"/nowhere"_s));
+        QVERIFY(lines.join(u'\n').contains(route));
     }
 
     void replaceAndReplaceAllKeepTheRightScreens() {

@@ -19,6 +19,23 @@ void IconButton::setColors(const QColor &ground, const QColor &icon) {
     update();
 }
 
+void IconButton::setHoverGround(const QColor &hover) {
+    m_hover = hover;
+    update();
+}
+
+void IconButton::enterEvent(QEnterEvent *event) {
+    Pressable::enterEvent(event);
+    if (m_hover.alpha() > 0)
+        update();
+}
+
+void IconButton::leaveEvent(QEvent *event) {
+    Pressable::leaveEvent(event);
+    if (m_hover.alpha() > 0)
+        update();
+}
+
 void IconButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
     const QRectF area = QRectF(rect()).adjusted(1, 1, -1, -1);
@@ -37,6 +54,10 @@ void IconButton::paintEvent(QPaintEvent *) {
         p.setPen(Qt::NoPen);
         p.setBrush(m_ground);
         p.drawEllipse(area);
+    } else if (m_hover.alpha() > 0 && underMouse()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_hover);
+        p.drawEllipse(QRectF(rect()));
     }
     if (hasFocus()) {
         p.setPen(QPen(m_color, Style::kIconButtonFocusRingWidth));

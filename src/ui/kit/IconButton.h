@@ -18,14 +18,19 @@ public:
 
     void setColor(const QColor &icon) { setColors(m_ground, icon); }
     void setColors(const QColor &ground, const QColor &icon);
+    // Round only: a circle of this colour behind the icon while the pointer is over it.
+    void setHoverGround(const QColor &hover);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     QString m_icon;
     int m_iconSize;
     Shape m_shape;
     QColor m_ground = Qt::transparent;
+    QColor m_hover = Qt::transparent;
     QColor m_color = Qt::white;
 };

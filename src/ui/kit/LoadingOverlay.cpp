@@ -4,6 +4,7 @@
 #include "ui/kit/Icons.h"
 #include "ui/kit/Motion.h"
 #include "ui/kit/Style.h"
+#include "ui/kit/WindowPicture.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -41,7 +42,10 @@ bool isAction(QEvent::Type type) {
 LoadingOverlay::LoadingOverlay(QWidget *host) : QWidget(host->window(), kWindowFlags), m_host(host) {
     setObjectName(u"loadingOverlay"_s);
     setAccessibleDescription(u"状态提示"_s);
-    setAttribute(Qt::WA_TranslucentBackground);
+    if (WindowPicture::inUse())
+        m_picture = new WindowPicture(this);
+    else
+        setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     host->installEventFilter(this);
@@ -129,6 +133,8 @@ void LoadingOverlay::attachToWindow() {
     if (m_window)
         m_window->removeEventFilter(this);
     m_window = window;
+    if (m_picture)
+        m_picture->setWindow(window);
     if (parentWidget() != window)
         setParent(window, kWindowFlags); // hides the overlay; it comes back with the window's next Show
     window->installEventFilter(this);
@@ -233,6 +239,8 @@ void LoadingOverlay::paintEvent(QPaintEvent *) {
     if (m_kind == Kind::None)
         return;
     QPainter p(this);
+    if (m_picture)
+        m_picture->paint(p);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal opacity =
         m_fade.state() == QAbstractAnimation::Running ? m_fade.currentValue().toReal() : 1.0;

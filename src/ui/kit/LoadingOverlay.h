@@ -5,6 +5,8 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+class WindowPicture;
+
 // The loading indicator and the toasts of a host's window, drawn over every screen and over every dialog
 // or sheet of that window. One indicator at a time: a toast replaces the loading indicator and the other
 // way round. There is no counting of overlapping loads: the first dismiss() removes the indicator, whoever
@@ -53,6 +55,7 @@ private:
 
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_window;
+    WindowPicture *m_picture = nullptr;
     Kind m_kind = Kind::None;
     QString m_text;
     bool m_blocking = false;

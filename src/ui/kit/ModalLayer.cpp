@@ -2,10 +2,10 @@
 
 #include "ui/kit/Motion.h"
 #include "ui/kit/Style.h"
+#include "ui/kit/WindowPicture.h"
 
 #include <QEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -13,22 +13,16 @@
 using namespace Qt::StringLiterals;
 
 std::optional<int> ModalLayer::s_preset;
-std::optional<bool> ModalLayer::s_windowPicture;
-
-bool ModalLayer::paintsWindowPicture() {
-    // An X11 desktop without a compositing manager draws a translucent window's see-through parts black,
-    // and Qt does not say whether one is running; Windows, macOS and Wayland always composite.
-    if (!s_windowPicture)
-        s_windowPicture = QGuiApplication::platformName() == u"xcb"_s;
-    return *s_windowPicture;
-}
-
 ModalLayer::ModalLayer(QWidget *over)
     : QDialog(over ? over->window() : nullptr, Qt::FramelessWindowHint | Qt::Dialog),
       openMs(Style::kModalFadeMs), m_over(over), m_hadOver(over != nullptr),
       m_window(over ? over->window() : nullptr) {
-    if (!paintsWindowPicture())
+    if (WindowPicture::inUse()) {
+        m_picture = new WindowPicture(this);
+        m_picture->setWindow(m_window);
+    } else {
         setAttribute(Qt::WA_TranslucentBackground);
+    }
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
     m_panel = new QFrame(this);
@@ -50,6 +44,8 @@ void ModalLayer::presetNextAnswer(int answer) {
 void ModalLayer::openLayer() {
     followWindow();
     layoutPanel(0);
+    if (m_picture)
+        m_picture->stackOnTop();
     open();
     m_anim.setDuration(Motion::duration(openMs));
     m_anim.setEasingCurve(Style::kSheetCurve);
@@ -76,15 +72,17 @@ void ModalLayer::done(int result) {
     m_anim.setDuration(Motion::duration(openMs));
     m_anim.setStartValue(m_progress);
     m_anim.setEndValue(0.0);
-    connect(&m_anim, &QVariantAnimation::finished, this, [this] { QDialog::done(m_result); });
+    connect(&m_anim, &QVariantAnimation::finished, this, [this] {
+        if (m_picture)
+            m_picture->leaveStack();
+        QDialog::done(m_result);
+    });
     m_anim.start();
 }
 
 void ModalLayer::followWindow() {
     if (!m_window)
         return;
-    if (paintsWindowPicture() && m_windowPicture.deviceIndependentSize().toSize() != m_window->size())
-        m_windowPicture = m_window->grab();
     setGeometry(QRect(m_window->mapToGlobal(QPoint(0, 0)), m_window->size()));
 }
 
@@ -107,8 +105,8 @@ void ModalLayer::resizeEvent(QResizeEvent *event) {
 
 void ModalLayer::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    if (!m_windowPicture.isNull())
-        p.drawPixmap(rect(), m_windowPicture);
+    if (m_picture)
+        m_picture->paint(p);
     QColor backdrop = QColor::fromRgba(Style::kBackdropColor);
     backdrop.setAlphaF(backdrop.alphaF() * m_progress);
     p.fillRect(rect(), backdrop);

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QDialog>
-#include <QPixmap>
 #include <QPointer>
 #include <QVariantAnimation>
 
 #include <optional>
 
 class QFrame;
+class WindowPicture;
 
 // The common ground of dialogs and sheets: a frameless, window-modal layer over the whole client area of
 // the window it belongs to, with a dimmed backdrop and one panel. It opens with open() and closes with an
@@ -29,11 +29,6 @@ public:
     // Test hook: the next layer that opens answers itself with `answer` once it is shown, exactly as if the
     // user had chosen it (QDialog::Accepted or Rejected for dialogs, a position or -1 for action sheets).
     static void presetNextAnswer(int answer);
-
-    // Whether layers show the window behind them as a picture they paint themselves instead of through a
-    // translucent window. Chosen from the desktop at the first layer; tests may set it.
-    static bool paintsWindowPicture();
-    static void setPaintsWindowPicture(bool paints) { s_windowPicture = paints; }
 
 protected:
     // Places the panel for an opening progress between 0 (closed) and 1 (open).
@@ -60,11 +55,10 @@ private:
     bool m_hadOver;
     QWidget *m_window;
     QFrame *m_panel;
-    QPixmap m_windowPicture;
+    WindowPicture *m_picture = nullptr;
     QVariantAnimation m_anim;
     qreal m_progress = 0;
     bool m_closing = false;
     int m_result = Rejected;
     static std::optional<int> s_preset;
-    static std::optional<bool> s_windowPicture;
 };

@@ -131,6 +131,14 @@ void Navigator::pop() {
     showTop(Transition::None);
 }
 
+// A second home screen over the first would run a second connection controller; only showHome() builds one.
+bool Navigator::refusesHome(const QString &route) {
+    if (route != kHomeRoute)
+        return false;
+    DebugLog::write(u"首页不能再次打开："_s + route);
+    return true;
+}
+
 QWidget *Navigator::buildLoggedRoute(const QString &route) {
     QWidget *screen = buildRoute(route);
     if (!screen)
@@ -139,6 +147,8 @@ QWidget *Navigator::buildLoggedRoute(const QString &route) {
 }
 
 bool Navigator::pushNamed(const QString &route) {
+    if (refusesHome(route))
+        return false;
     QWidget *screen = buildLoggedRoute(route);
     if (screen)
         push(screen);
@@ -146,6 +156,8 @@ bool Navigator::pushNamed(const QString &route) {
 }
 
 bool Navigator::popAndPushNamed(const QString &route) {
+    if (refusesHome(route))
+        return false;
     QWidget *screen = buildLoggedRoute(route);
     if (!screen)
         return false;

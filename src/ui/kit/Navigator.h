@@ -68,6 +68,7 @@ private:
     void adopt(QWidget *screen);
     void showTop(Transition transition);
     QWidget *buildLoggedRoute(const QString &route);
+    static bool refusesHome(const QString &route);
 
     QList<QPointer<QWidget>> m_stack;
     QHash<QWidget *, std::function<bool()>> m_guards;

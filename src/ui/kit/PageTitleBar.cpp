@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 PageTitleBar::Look::Look(const QColor &ground, const QColor &ink)
     : background(ground), foreground(ink), height(Style::kTitleBarHeight),
       titleFont(Fonts::text(Style::kTitleFontSize + 3, QFont::Medium)),
-      backExtent(Style::kTitleBarHeight - 8) {}
+      backExtent(Style::kTitleBarHeight - 8), backHover(QColor::fromRgba(Style::kIconButtonHoverColor)) {}
 
 PageTitleBar::PageTitleBar(const QString &title, const QColor &background, const QColor &foreground,
                            QWidget *parent)
@@ -35,6 +35,7 @@ PageTitleBar::PageTitleBar(const QString &title, const Look &look, QWidget *pare
                             look.flatBack ? IconButton::Shape::Flat : IconButton::Shape::Round);
     m_back->setObjectName(u"backButton"_s);
     m_back->setColor(look.foreground);
+    m_back->setHoverGround(look.backHover);
     if (look.backExtent > 0)
         m_back->setFixedSize(look.backExtent, look.backExtent);
     m_back->setCursor(Qt::PointingHandCursor);

@@ -27,6 +27,8 @@ public:
         // The back control is a round icon control of this width and height; 0: sized to its icon.
         int backExtent;
         bool flatBack = false;
+        // Behind the round back control while the pointer is over it; transparent: none.
+        QColor backHover;
 
         Look(const QColor &ground, const QColor &ink);
     };

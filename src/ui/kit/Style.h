@@ -72,6 +72,7 @@ inline constexpr int kTitleBarHeight = 56;
 inline constexpr int kTitleBarIconSize = 24;
 inline constexpr int kIconButtonPadding = 6;
 inline constexpr int kIconButtonFocusRingWidth = 2;
+inline constexpr QRgb kIconButtonHoverColor = 0x32808080; // grey at 50/255 behind a round icon control
 
 // Invitation page, invitation records and administrator page
 inline constexpr QRgb kInviteFrameColor = 0x66C4CEE8; // translucent blue-grey boxes on the background

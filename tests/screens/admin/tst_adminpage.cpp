@@ -42,9 +42,13 @@ private:
     void find(const QString &account) {
         m_page->findChild<QLineEdit *>(u"accountField"_s)->setText(account);
         const qsizetype before = m_kit->service.requests().size();
+        const int dismissed = m_kit->feedback.dismissCount;
         m_page->findChild<QPushButton *>(u"findButton"_s)->click();
         QTRY_COMPARE(m_kit->service.requests().size(), before + 1);
-        QTest::qWait(50); // the reply's turn
+        // The HTTP client dismisses the overlay right before it hands the reply over; a megabyte reply
+        // takes longer than any fixed wait on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(m_kit->feedback.dismissCount > dismissed, 10000);
+        QCoreApplication::processEvents();
     }
     void reply(const QByteArray &body) {
         m_kit->service.setHandler(

@@ -16,6 +16,8 @@ struct LinesFixture : ScreenTestKit {
     LinesFixture() {
         service.setHandler([this](const TestHttpServer::Request &) { return TestHttpServer::json(body); });
     }
+    // `body` goes before the kit settles the calls still running.
+    ~LinesFixture() { service.setHandler({}); }
 
     static QJsonObject line(qint64 id, const QString &name, const QString &region, qint64 users = 1,
                             int status = 0) {

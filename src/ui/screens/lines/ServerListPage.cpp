@@ -37,6 +37,7 @@ ServerListPage::ServerListPage(QWidget *parent) : QWidget(parent) {
     look.centeredTitle = true;
     // As wide on the right as the back control, so that the title sits in the middle of the bar.
     look.margins = QMargins(0, 0, Style::kTitleBarHeight, 0);
+    look.backHover = Qt::transparent;
     look.spacing = 0;
     look.backExtent = Style::kTitleBarHeight;
     auto *titleBar = new PageTitleBar(u"节点列表"_s, look, this);

@@ -29,6 +29,7 @@ CouponList::CouponList(QWidget *parent)
     look.height = Style::kCouponTitleBarHeight;
     look.titleFont = Fonts::text(Style::kTitleFontSize, QFont::Bold);
     look.margins = QMargins(8, 0, 16, 0);
+    look.backHover = Qt::transparent;
     look.spacing = 8;
     look.backExtent = 0;
     look.flatBack = true;
