@@ -14,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString text = readAccountText(response.data);
     checkRecordText(response.data, text, "due date or reset price");
     checkDisplayText(text);
+    if (const std::optional<QString> price = readResetPrice(response.data))
+        checkRecordText(response.data, *price, "reset price");
     for (const QJsonValue &element : response.dataList)
         checkRecordText(element, readAccountText(element), "list element");
     return 0;

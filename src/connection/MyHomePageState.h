@@ -71,6 +71,8 @@ public:
     bool isConnected() const { return m_isConnected; }
     // True while a connect, a disconnect or the close clean-up runs; presses are ignored meanwhile.
     bool isBusy() const { return m_phase != Phase::Idle; }
+    // A connect has read the stored line and mode, or is about to: a change now would not be the one used.
+    bool isConnecting() const { return m_phase == Phase::Connecting; }
     // The core started by the last successful start; replaced by each start, never cleared.
     CoreProcess *ssProcess() const { return m_ssProcess; }
     int v2rayType() const { return m_v2rayType; }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -39,6 +40,7 @@ public:
         QByteArray body;
         Headers headers;
         bool neverAnswer = false;
+        int delayMs = 0; // answers arrive out of the order of their requests
     };
     using Handler = std::function<Reply(const Request &)>;
 
@@ -98,8 +100,14 @@ private:
         for (const auto &[name, value] : reply.headers)
             out += name + ": " + value + "\r\n";
         out += "\r\n" + reply.body;
-        socket->write(out);
-        socket->disconnectFromHost();
+        const auto send = [socket, out] {
+            socket->write(out);
+            socket->disconnectFromHost();
+        };
+        if (reply.delayMs > 0)
+            QTimer::singleShot(reply.delayMs, socket, send);
+        else
+            send();
     }
 
     QTcpServer m_server;

@@ -2,9 +2,11 @@
 // replies.
 #include "Shots.h"
 #include "TestHttpServer.h"
+#include "app/AppFeedback.h"
 #include "app/MyApp.h"
 #include "core/api/Api.h"
 #include "ui/kit/AppWindow.h"
+#include "ui/kit/Motion.h"
 #include "ui/kit/Navigator.h"
 #include "ui/kit/Style.h"
 #include "ui/screens/account/UserTime.h"
@@ -128,6 +130,31 @@ void accountAndStore() {
         stage.app->navigator()->push(new CouponList);
         save(u"coupons-empty"_s, stage.window);
     }
+    // Failures are told, not shown as nothing there.
+    Motion::setTimeScale(0.2); // keeps the toasts up for the shots
+    {
+        replies.insert("/ssr/ssr-coupon-user/myCouponList",
+                       R"({"statusCode":500,"statusText":"服务维护中"})");
+        Stage stage;
+        AppFeedback feedback(stage.app);
+        UserFeedback::install(&feedback);
+        stage.app->navigator()->push(new CouponList);
+        save(u"coupons-failed"_s, stage.window);
+        UserFeedback::install(nullptr);
+    }
+    {
+        replies.insert("/ssr/ssr-pay-order/getResetLlAmount", R"({"statusCode":200,"data":{}})");
+        Stage stage;
+        AppFeedback feedback(stage.app);
+        UserFeedback::install(&feedback);
+        auto *panel = new UserTime;
+        stage.homeLike(false, panel);
+        Shots::settle(); // the end of the panel's own requests would take the toast away
+        panel->resetLl();
+        save(u"account-reset-price-failed"_s, stage.window);
+        UserFeedback::install(nullptr);
+    }
+    Motion::setTimeScale(0);
 }
 
 } // namespace Shots

@@ -27,15 +27,9 @@ void AppCommon::dealRes(const BaseResponse &response, std::function<void()> onSu
     switch (response.statusCode) {
     case 401:
     case 440:
-        // A connection must not outlive the home screen that shows it: it ends before the login screen
-        // comes.
-        SessionEnd::run([] {
-            UserFeedback *current = UserFeedback::current();
-            current->showInfo(QStringLiteral("用户信息已过期，请重新登录！"));
+        endSession([] {
+            UserFeedback::current()->showInfo(QStringLiteral("用户信息已过期，请重新登录！"));
             removeStorage();
-            // A second expired reply must not stack another login screen on the one already shown.
-            if (!current->isShowingReplacedLogin())
-                current->replaceWithLogin();
         });
         break;
     case 500:
@@ -49,4 +43,28 @@ void AppCommon::dealRes(const BaseResponse &response, std::function<void()> onSu
         feedback->showError(response.statusText);
         break;
     }
+}
+
+bool AppCommon::sessionExpired(const BaseResponse &response) {
+    return response.statusCode == 401 || response.statusCode == 440;
+}
+
+void AppCommon::endSession(std::function<void()> atEnd) {
+    // A connection must not outlive the home screen that shows it: it ends before the login screen comes.
+    SessionEnd::run([atEnd = std::move(atEnd)] {
+        if (atEnd)
+            atEnd();
+        UserFeedback *current = UserFeedback::current();
+        // A second expired reply must not stack another login screen on the one already shown.
+        if (!current->isShowingReplacedLogin())
+            current->replaceWithLogin();
+    });
+}
+
+void AppCommon::showFailure(const BaseResponse &response, const QString &fallback) {
+    if (sessionExpired(response)) {
+        dealRes(response, {});
+        return;
+    }
+    UserFeedback::current()->showError(response.statusText.isEmpty() ? fallback : response.statusText);
 }

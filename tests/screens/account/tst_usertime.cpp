@@ -103,8 +103,6 @@ private slots:
                                  << u"获取中...后到期，0天后重置流量"_s << initialLine;
         QTest::newRow("due not JSON")
             << "<html>"_ba << QByteArray() << u"获取中...后到期，0天后重置流量"_s << initialLine;
-        QTest::newRow("due 401") << CannedService::envelope({}, 401, u"x"_s) << QByteArray()
-                                 << u"获取中...后到期，0天后重置流量"_s << initialLine;
         QTest::newRow("traffic 500") << ok << CannedService::envelope({}, 500, u"x"_s)
                                      << u"明天后到期，0天后重置流量"_s << initialLine;
         QTest::newRow("traffic not JSON") << ok << "{"_ba << u"明天后到期，0天后重置流量"_s << initialLine;
@@ -144,18 +142,25 @@ private slots:
         QCOMPARE(labelText(panel, u"trafficLine"_s), u"已用 0 GB / 总计 100 GB"_s);
     }
 
-    // The expired-login dialog leads to the login screen and, unlike the shared handler, keeps the token.
+    // The expired-login dialog leads to the login screen through the application's one way there and,
+    // unlike the shared handler, keeps the token.
     void expiredLogin_data() {
         QTest::addColumn<QByteArray>("path");
-        QTest::newRow("due date") << kDue;
-        QTest::newRow("traffic") << kTraffic;
+        QTest::addColumn<int>("status");
+        QTest::newRow("due date 440") << kDue << 440;
+        QTest::newRow("due date 401") << kDue << 401;
+        QTest::newRow("traffic 440") << kTraffic << 440;
+        QTest::newRow("price 401") << kPrice << 401;
     }
     void expiredLogin() {
         QFETCH(QByteArray, path);
+        QFETCH(int, status);
         AppCommon::setStorage(StoreKeys::kUserToken, u"tok-1"_s);
         service->onOk(kDue, u"明天"_s);
-        service->on(path, CannedService::envelope({}, 440, u"expired"_s));
+        service->on(path, CannedService::envelope({}, status, u"expired"_s));
         UserTime *panel = showPanel();
+        if (path == kPrice)
+            panel->resetLl();
         MessageDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = host->layer<MessageDialog>()) && dialog->isVisible());
         QCOMPARE(dialog->findChild<QLabel *>(u"dialogTitle"_s)->text(), u"登录信息已过期"_s);
@@ -166,9 +171,9 @@ private slots:
         QVERIFY(host->settle(*service));
         QCOMPARE(host->window->findChildren<MessageDialog *>().size(), 1);
 
+        QVERIFY(!host->feedback.events.contains(u"login"_s));
         dialog->confirmButton()->click();
-        QTRY_COMPARE(host->app->navigator()->top()->objectName(), u"loginScreen"_s);
-        QCOMPARE(host->app->navigator()->depth(), 1);
+        QTRY_COMPARE(host->feedback.events.count(u"login"_s), 1);
         std::optional<QString> token;
         bool read = false;
         AppCommon::getStorage(StoreKeys::kUserToken, host->app, [&](std::optional<QString> v) {
@@ -191,7 +196,6 @@ private slots:
             << CannedService::envelope(5) << false << u"重置流量需要支付5元，确认要重置吗？"_s << false;
         QTest::newRow("7.5 as text") << CannedService::envelope(u"7.5"_s) << true
                                      << u"重置流量需要支付7.5元，确认要重置吗？"_s << true;
-        QTest::newRow("price failed") << "nope"_ba << true << u"重置流量需要支付元，确认要重置吗？"_s << true;
     }
     void resetAsksThePriceFirst() {
         QFETCH(QByteArray, price);
@@ -214,6 +218,81 @@ private slots:
         QCOMPARE(host->opener.opened.size(), ordered ? 1 : 0);
         QVERIFY(host->toasts().isEmpty());
         QCOMPARE(labelText(panel, u"statusLine"_s), u"获取中...后到期，0天后重置流量"_s); // no refresh
+    }
+
+    // Without a known price there is nothing to ask: the failure is told and nothing is ordered.
+    void resetWithoutAKnownPriceOrdersNothing_data() {
+        QTest::addColumn<QByteArray>("price");
+        QTest::addColumn<QString>("toast");
+        const QString fallback = u"error:获取价格失败，请稍后再试"_s;
+        QTest::newRow("not JSON") << "nope"_ba << u"error:未知错误"_s;
+        QTest::newRow("refused with a text")
+            << CannedService::envelope({}, 500, u"维护中"_s) << u"error:维护中"_s;
+        QTest::newRow("refused without one") << CannedService::envelope({}, 403) << fallback;
+        QTest::newRow("price an object")
+            << CannedService::envelope(QJsonObject{{u"amount"_s, 5}}, 200, u"ok"_s) << fallback;
+        QTest::newRow("price a boolean") << CannedService::envelope(true, 200, u"ok"_s) << fallback;
+        QTest::newRow("price empty") << CannedService::envelope(u""_s, 200, u"ok"_s) << fallback;
+        QTest::newRow("no price") << CannedService::envelope({}, 200, u"ok"_s) << fallback;
+    }
+    void resetWithoutAKnownPriceOrdersNothing() {
+        QFETCH(QByteArray, price);
+        QFETCH(QString, toast);
+        service->silence(kDue);
+        service->on(kPrice, price);
+        service->onOk(kReset, u"http://pay.example/reset"_s);
+        UserTime *panel = showPanel();
+        panel->findChild<QPushButton *>(u"resetTrafficLink"_s)->click();
+        QTRY_COMPARE(service->count(kPrice), 1);
+        QVERIFY(host->settle(*service));
+        QTRY_COMPARE(host->toasts(), QStringList{toast});
+        QTest::qWait(20);
+        QCOMPARE(host->feedback.events.filter(u"confirm:"_s), QStringList());
+        QCOMPARE(service->count(kReset), 0);
+        QVERIFY(host->opener.opened.isEmpty());
+    }
+
+    // Pressed again before the first answers came: only the latest answers are shown.
+    void overlappingRefreshesShowTheLatest_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QJsonValue>("slow");
+        QTest::addColumn<QJsonValue>("fast");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("line");
+        const QJsonObject traffic{{u"used"_s, 2}, {u"total"_s, 100}, {u"resetDay"_s, 9}};
+        QTest::newRow("due date") << kDue << QJsonValue(u"昨天"_s) << QJsonValue(u"明天"_s)
+                                  << u"明天后到期，9天后重置流量"_s << u"已用 2 GB / 总计 100 GB"_s;
+        QTest::newRow("traffic") << kTraffic << QJsonValue(QJsonObject{{u"used"_s, 1}, {u"resetDay"_s, 3}})
+                                 << QJsonValue(traffic) << u"明天后到期，9天后重置流量"_s
+                                 << u"已用 2 GB / 总计 100 GB"_s;
+    }
+    void overlappingRefreshesShowTheLatest() {
+        QFETCH(QByteArray, path);
+        QFETCH(QJsonValue, slow);
+        QFETCH(QJsonValue, fast);
+        QFETCH(QString, status);
+        QFETCH(QString, line);
+        service->onOk(kDue, u"明天"_s);
+        service->onOk(kTraffic, QJsonObject{{u"used"_s, 2}, {u"total"_s, 100}, {u"resetDay"_s, 9}});
+        TestHttpServer::Reply late = TestHttpServer::json(CannedService::envelope(slow));
+        late.delayMs = 300;
+        service->replies.insert(path, late);
+        UserTime *panel = showPanel();
+        if (path == kTraffic)
+            QTRY_COMPARE(service->count(kTraffic), 1);
+        else
+            QTRY_COMPARE(service->count(kDue), 1);
+        service->onOk(path, fast);
+        if (path == kTraffic)
+            panel->getLl();
+        else
+            panel->getTime();
+        QTRY_COMPARE(labelText(panel, u"statusLine"_s), status);
+        QTRY_COMPARE(labelText(panel, u"trafficLine"_s), line);
+        QVERIFY(host->settle(*service)); // the late answers have come too
+        QTest::qWait(20);
+        QCOMPARE(labelText(panel, u"statusLine"_s), status);
+        QCOMPARE(labelText(panel, u"trafficLine"_s), line);
     }
 
     // The question is laid out as one wrapped text: a megabyte of price would freeze the window.

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -150,6 +151,56 @@ private slots:
         (void)m_page->grab();
     }
 
+    // A slow answer to an earlier search must not put its user on the card, nor make it the top-up target.
+    void onlyTheLatestSearchIsShown() {
+        m_kit->service.setHandler([](const TestHttpServer::Request &r) {
+            if (path(r).endsWith(u"/findByEmail/slow@norvel.example"_s)) {
+                TestHttpServer::Reply slow =
+                    TestHttpServer::json(QByteArray(kDemoUser).replace("demo@", "slow@"));
+                slow.delayMs = 300;
+                return slow;
+            }
+            return TestHttpServer::json(path(r).contains(u"/topUp/"_s)
+                                            ? QByteArray(R"({"statusCode":200,"statusText":"充值成功"})")
+                                            : kDemoUser);
+        });
+        find(u"slow@norvel.example"_s);
+        find(u"demo@norvel.example"_s);
+        QTRY_COMPARE(card(), demoCard());
+        QTRY_COMPARE(m_kit->feedback.dismissCount, 2); // the slow answer has arrived too
+        QTest::qWait(20);
+        QCOMPARE(card(), demoCard());
+        m_page->findChild<QPushButton *>(u"topUp3"_s)->click();
+        QTRY_VERIFY(m_kit->service.requests().size() >= 3);
+        QCOMPARE(path(m_kit->service.requests().at(2)), u"/ssr/ssr-user/topUp/demo@norvel.example/3"_s);
+    }
+
+    // A double click, or a second button while the first top-up is under way, tops up once.
+    void onePressTopsUpOnce() {
+        m_kit->service.setHandler([](const TestHttpServer::Request &r) {
+            if (!path(r).contains(u"/topUp/"_s))
+                return TestHttpServer::json(kDemoUser);
+            TestHttpServer::Reply done =
+                TestHttpServer::json(R"({"statusCode":200,"statusText":"充值成功"})");
+            done.delayMs = 200;
+            return done;
+        });
+        find(u"demo@norvel.example"_s);
+        QTRY_COMPARE(card(), demoCard());
+        for (const QString &button : {u"topUp1"_s, u"topUp1"_s, u"topUp2"_s, u"topUp3"_s})
+            m_page->findChild<QPushButton *>(button)->click();
+        QTRY_COMPARE(told(), QStringList{u"success:充值成功"_s});
+        const auto topUps = [this] {
+            return std::count_if(m_kit->service.requests().cbegin(), m_kit->service.requests().cend(),
+                                 [](const auto &r) { return path(r).contains(u"/topUp/"_s); });
+        };
+        QCOMPARE(topUps(), 1);
+        QCOMPARE(path(m_kit->service.requests().at(1)), u"/ssr/ssr-user/topUp/demo@norvel.example/1"_s);
+        // Once answered, the next press tops up again.
+        m_page->findChild<QPushButton *>(u"topUp2"_s)->click();
+        QTRY_COMPARE(topUps(), 2);
+    }
+
     void emptySearchSendsNothing() {
         m_page->findChild<QLineEdit *>(u"accountField"_s)->setText(u"   "_s);
         m_page->findChild<QPushButton *>(u"findButton"_s)->click();
@@ -231,6 +282,9 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(m_kit->service.requests().size(), 2); // no reload after a refusal
         QCOMPARE(card(), demoCard());
+        // A refusal ends the top-up: the next press is sent.
+        m_page->findChild<QPushButton *>(u"topUp2"_s)->click();
+        QTRY_COMPARE(m_kit->service.requests().size(), 3);
     }
 };
 

@@ -28,6 +28,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -92,6 +93,8 @@ struct HomeFixture {
         Motion::setTimeScale(0);
         SecureStore::useMemoryBackendForTests();
         Api::setBaseUrlForTests(service.baseUrl());
+        // No lines unless a test gives some: a failed fetch would be told.
+        replies.insert("/ssr-line/lines", homeEnvelope(200, QJsonArray()));
         service.setHandler([this](const TestHttpServer::Request &request) {
             const QByteArray path = request.target.mid(4); // after "/ssr"
             if (replies.contains(path))

@@ -11,6 +11,7 @@
 #include "ui/kit/Pressable.h"
 #include "ui/kit/SideMenu.h"
 #include "ui/kit/Style.h"
+#include "ui/kit/WindowedList.h"
 #include "ui/screens/account/UserTime.h"
 #include "ui/screens/home/ConnectionStats.h"
 #include "ui/screens/home/HomeMenu.h"
@@ -21,10 +22,13 @@
 #include "ui/screens/home/V2rayTypeSelectPage.h"
 #include "ui/screens/home/WindowCloseHandler.h"
 #include "ui/screens/invite/Share.h"
+#include "ui/screens/lines/RecentCard.h"
+#include "ui/screens/lines/RecentConnection.h"
 #include "ui/screens/store/CouponList.h"
 #include "ui/screens/store/VPNPackagePage.h"
 
 #include <QAccessible>
+#include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -147,6 +151,59 @@ private slots:
         QCOMPARE(f.feedback->events, QStringList{u"info:请先关闭加速后切换模式"_s});
         QVERIFY(!f.window->findChild<ActionSheet *>());
         QCOMPARE(f.home()->state().v2rayType(), MyHomePageState::kSmartMode);
+    }
+
+    // The connect has read line 7 and the smart mode: a line or mode picked now would be stored and shown
+    // while the core runs the other one.
+    void choicesAreRefusedWhileAConnectRuns_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("recommended line") << u"card"_s << u"info:请先断开VPN以后再切换节点！"_s;
+        QTest::newRow("line row") << u"row"_s << u"info:请先断开连接后切换节点！"_s;
+        QTest::newRow("mode button") << u"mode"_s << u"info:请先关闭加速后切换模式"_s;
+    }
+    void choicesAreRefusedWhileAConnectRuns() {
+        QFETCH(QString, control);
+        QFETCH(QString, toast);
+        HomeFixture f;
+        const QJsonObject usa{{u"id"_s, 9},
+                              {u"lineName"_s, u"美国"_s},
+                              {u"lineRegion"_s, u"洛杉矶"_s},
+                              {u"ssrAddress"_s, u"10.0.0.9"_s},
+                              {u"userCount"_s, 3},
+                              {u"status"_s, 0}};
+        f.replies.insert("/ssr-line/lines", homeEnvelope(200, QJsonArray{usa}));
+        QVERIFY(f.waitForHome());
+        MyHomePage *home = f.home();
+        auto *recent = home->findChild<RecentConnection *>();
+        QTRY_COMPARE(recent->cards()->count(), 1);
+        // The core starts but does not accept yet: the connect is under way.
+        home->state().setTimingForTests({2, 5000, 50, f.corePortNumber});
+        f.cores->onStarted = {};
+        f.storeLine();
+        home->findChild<PowerButton *>()->press();
+        QTRY_COMPARE(f.runningCores(), 1);
+        f.feedback->events.clear();
+        if (control == u"card"_s)
+            qobject_cast<RecentCard *>(recent->cards()->itemAt(0))->press();
+        else if (control == u"row"_s)
+            pressByAccessibility(home->findChild<SelectLocation *>());
+        else
+            pressByAccessibility(home->findChild<V2rayTypeSelectPage *>());
+        QTest::qWait(20);
+        QCOMPARE(f.feedback->events, QStringList{toast});
+        QVERIFY(!f.window->findChild<ActionSheet *>());
+        QCOMPARE(f.app->navigator()->top(), home);
+
+        f.corePort.listen(QHostAddress::LocalHost, f.corePortNumber);
+        QTRY_VERIFY(home->state().isConnected() && f.settled());
+        QCOMPARE(f.service.requests().last().target, "/ssr/ssr-line/v2rayConfig/7/1"_ba);
+        QTRY_COMPARE(home->findChild<ConnectionStats *>()->text(), u" 日本-东京 加速中..."_s);
+        QCOMPARE(home->findChild<V2rayTypeSelectPage *>()->accessibleName(), u"智能代理"_s);
+        std::optional<QString> stored;
+        AppCommon::getStorage(StoreKeys::kDefLineId, f.app,
+                              [&stored](auto v) { stored = v.value_or(u""_s); });
+        QTRY_COMPARE(stored, std::optional<QString>(u"7"_s));
     }
 
     void menuItemsReachTheirTargets_data() {
@@ -326,8 +383,10 @@ private slots:
                 ok = b->text() == u"确定"_s ? b : ok;
             pressByAccessibility(ok);
         } else {
-            if (how.contains(u"coupons"_s))
+            if (how.contains(u"coupons"_s)) {
+                f.replies.insert("/ssr-coupon-user/myCouponList", homeEnvelope(200, QJsonArray()));
                 f.app->navigator()->push(new CouponList);
+            }
             BaseResponse expired;
             expired.statusCode = how.startsWith(u"440"_s) ? 440 : 401;
             AppCommon::dealRes(expired, [] {});
@@ -348,6 +407,12 @@ private slots:
             AppCommon::getStorage(StoreKeys::kUserToken, f.app,
                                   [&token](auto v) { token = v.value_or(u""_s); });
             QTRY_COMPARE(token, std::optional<QString>(u"token-1"_s));
+            // It took the application's one way to the login screen: a later expired answer finds the
+            // login screen there and does not build another over what the user is typing.
+            QCOMPARE(f.feedback->events.count(u"login"_s), 1);
+            AppCommon::dealRes(BaseResponse{401, {}, {}, {}}, {});
+            QTest::qWait(50);
+            QCOMPARE(loginsBuilt, 1);
             return;
         }
         if (how != u"logout"_s) {

@@ -96,7 +96,7 @@ private slots:
         QTest::newRow("code and rules")
             << QByteArray(R"({"statusCode":200,"data":"ABC123"})")
             << QByteArray(R"({"statusCode":200,"data":"1. 邀请好友"})") << u"ABC123"_s << u"1. 邀请好友"_s;
-        QTest::newRow("both fail") << fail << QByteArray(R"({"statusCode":440,"statusText":"过期"})")
+        QTest::newRow("both fail") << fail << QByteArray(R"({"statusCode":403,"statusText":"禁止"})")
                                    << QString() << QString();
         QTest::newRow("null data") << QByteArray(R"({"statusCode":200,"data":null})")
                                    << QByteArray(R"({"statusCode":200})") << u"无"_s << u"无"_s;
@@ -137,6 +137,28 @@ private slots:
         QCOMPARE(share->qrCard()->qrCode()->version(), 3);
         QVERIFY(m_kit->feedback.toasts().isEmpty());
         (void)share->grab();
+    }
+
+    // An expired session leads to the login screen once, however many of the two answers say so.
+    void anExpiredSessionLeadsToLogin_data() {
+        QTest::addColumn<QByteArray>("myUrl");
+        QTest::addColumn<QByteArray>("inviteInfo");
+        QTest::addColumn<int>("expiredToasts");
+        const QByteArray ok = R"({"statusCode":200,"data":"x"})";
+        QTest::newRow("code 401") << QByteArray(R"({"statusCode":401})") << ok << 1;
+        QTest::newRow("rules 440") << ok << QByteArray(R"({"statusCode":440,"statusText":"过期"})") << 1;
+        QTest::newRow("both") << QByteArray(R"({"statusCode":440})") << QByteArray(R"({"statusCode":401})")
+                              << 2;
+    }
+    void anExpiredSessionLeadsToLogin() {
+        QFETCH(QByteArray, myUrl);
+        QFETCH(QByteArray, inviteInfo);
+        QFETCH(int, expiredToasts);
+        openShare(myUrl, inviteInfo);
+        QTRY_COMPARE(m_kit->feedback.dismissCount, 2);
+        QCOMPARE(m_kit->feedback.events.count(u"login"_s), 1);
+        QCOMPARE(m_kit->feedback.toasts(),
+                 QStringList(expiredToasts, u"info:用户信息已过期，请重新登录！"_s));
     }
 
     void rulesKeepTheirLines() {

@@ -87,6 +87,12 @@ private slots:
         (void)list->grab();
     }
 
+    void anExpiredSessionLeadsToLogin() {
+        auto list = open(R"({"statusCode":401,"statusText":"过期"})");
+        QTRY_COMPARE(m_kit->feedback.events.count(u"login"_s), 1);
+        QCOMPARE(m_kit->feedback.toasts(), QStringList{u"info:用户信息已过期，请重新登录！"_s});
+    }
+
     void aLongRemarkWrapsAndItsCardGrows() {
         const QString remark = u"这是一条很长的邀请备注，"_s.repeated(20);
         auto list = open(

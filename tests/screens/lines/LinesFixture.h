@@ -46,7 +46,8 @@ struct LinesFixture : ScreenTestKit {
     QByteArray body = reply(QJsonArray());
 };
 
-// The hostile replies both line screens must survive: the body, and how many lines stay.
+// The hostile replies both line screens must survive: the body, how many lines stay, and what a failed
+// fetch tells in place of an empty list.
 inline void addHostileReplyRows() {
     using F = LinesFixture;
     const QString huge(1024 * 1024, QChar(u'名'));
@@ -56,13 +57,16 @@ inline void addHostileReplyRows() {
     noRegion.remove(QStringLiteral("lineRegion"));
     const QJsonObject first = F::line(1, QStringLiteral("A"), QStringLiteral("a"));
 
-    QTest::newRow("not JSON") << QByteArray("<html>502</html>") << 0 << 0;
-    QTest::newRow("data is an object") << F::reply(first) << 0 << 0;
+    const QString expired = QStringLiteral("info:用户信息已过期，请重新登录！");
+    QTest::newRow("not JSON") << QByteArray("<html>502</html>") << 0 << 0 << QStringLiteral("error:未知错误");
+    QTest::newRow("data is an object") << F::reply(first) << 0 << 0 << QString();
     QTest::newRow("status 500") << QByteArray(R"({"statusCode":500,"statusText":"维护中","data":[]})") << 0
-                                << 0;
-    QTest::newRow("a record is not an object") << F::reply(QJsonArray{first, 7, first}) << 1 << 1;
-    QTest::newRow("id is text") << F::reply(QJsonArray{first, wrongId, first}) << 1 << 3;
-    QTest::newRow("region missing") << F::reply(QJsonArray{first, first, noRegion}) << 2 << 3;
-    QTest::newRow("1 MB name") << F::reply(QJsonArray{F::line(1, huge, huge)}) << 1 << 1;
-    QTest::newRow("10,000 lines") << F::reply(F::manyLines(10000)) << 10000 << 10000;
+                                << 0 << QStringLiteral("error:维护中");
+    QTest::newRow("session expired") << QByteArray(R"({"statusCode":401})") << 0 << 0 << expired;
+    QTest::newRow("a record is not an object")
+        << F::reply(QJsonArray{first, 7, first}) << 1 << 1 << QString();
+    QTest::newRow("id is text") << F::reply(QJsonArray{first, wrongId, first}) << 1 << 3 << QString();
+    QTest::newRow("region missing") << F::reply(QJsonArray{first, first, noRegion}) << 2 << 3 << QString();
+    QTest::newRow("1 MB name") << F::reply(QJsonArray{F::line(1, huge, huge)}) << 1 << 1 << QString();
+    QTest::newRow("10,000 lines") << F::reply(F::manyLines(10000)) << 10000 << 10000 << QString();
 }

@@ -150,12 +150,18 @@ private slots:
         QCOMPARE(panel->cards()->count(), 1);
         QCOMPARE(panel->cards()->items().size(), 1);
         QCOMPARE(card(0)->nameLine(), u"Z-z"_s);
+        // A refresh that fails says so and keeps the cards it has.
+        fx->body = R"({"statusCode":500,"statusText":"维护中"})";
+        panel->findChild<Pressable *>(u"recentRefresh"_s)->press();
+        QTRY_COMPARE(fx->toasts(), QStringList{u"error:维护中"_s});
+        QCOMPARE(panel->cards()->count(), 1);
     }
 
     void hostileReplies_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("cards");
+        QTest::addColumn<QString>("told");
         addHostileReplyRows();
     }
     void hostileReplies() {
@@ -165,7 +171,10 @@ private slots:
         show();
         QCOMPARE(panel->cards()->count(), cards);
         QVERIFY2(panel->cards()->items().size() <= 20, "cards out of view were made");
-        QVERIFY(fx->toasts().isEmpty());
+        QFETCH(QString, told);
+        QCOMPARE(fx->toasts(), told.isEmpty() ? QStringList() : QStringList{told});
+        QCOMPARE(fx->feedback.events.contains(QStringLiteral("login")),
+                 told.startsWith(u"info:用户信息已过期"_s));
         if (cards > 0)
             QVERIFY(card(0)->nameLine().size() < 300);
     }

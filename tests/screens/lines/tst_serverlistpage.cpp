@@ -79,6 +79,7 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("cards");
+        QTest::addColumn<QString>("told");
         addHostileReplyRows();
     }
     // Whatever the service sends, the page shows the lines before the first bad record, makes only the
@@ -90,7 +91,10 @@ private slots:
         open();
         QCOMPARE(page->rows()->count(), rows);
         QVERIFY2(page->rows()->items().size() <= 30, "rows out of view were made");
-        QVERIFY(fx->toasts().isEmpty());
+        QFETCH(QString, told);
+        QCOMPARE(fx->toasts(), told.isEmpty() ? QStringList() : QStringList{told});
+        QCOMPARE(fx->feedback.events.contains(QStringLiteral("login")),
+                 told.startsWith(u"info:用户信息已过期"_s));
         if (rows == 0)
             return;
         // What is shown is cut to a readable length; what is stored is the line as the service sent it.

@@ -75,10 +75,7 @@ private slots:
     void emptyWithoutCoupons_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("empty list") << CannedService::envelope(QJsonArray());
-        QTest::newRow("500") << CannedService::envelope({}, 500, u"维护中"_s);
-        QTest::newRow("not JSON") << "<html>"_ba;
         QTest::newRow("data an object") << CannedService::envelope(coupon(1));
-        QTest::newRow("1 MB of nonsense") << QByteArray(1 << 20, '{');
     }
     void emptyWithoutCoupons() {
         QFETCH(QByteArray, body);
@@ -87,6 +84,30 @@ private slots:
         QVERIFY(showsEmptyText(list));
         QVERIFY(host->toasts().isEmpty());
         QVERIFY(host->log.anyContains(u"请求结果：[]"_s));
+    }
+
+    // A failed fetch is not "no coupons": it is told, and an expired session leads to the login screen.
+    void aFailedFetchIsTold_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("events");
+        const QStringList expired{u"info:用户信息已过期，请重新登录！"_s, u"login"_s};
+        QTest::newRow("500") << CannedService::envelope({}, 500, u"维护中"_s)
+                             << QStringList{u"error:维护中"_s};
+        QTest::newRow("not JSON") << "<html>"_ba << QStringList{u"error:未知错误"_s};
+        QTest::newRow("1 MB of nonsense") << QByteArray(1 << 20, '{') << QStringList{u"error:未知错误"_s};
+        QTest::newRow("401") << CannedService::envelope({}, 401, u"过期"_s) << expired;
+        QTest::newRow("440") << CannedService::envelope({}, 440, u"过期"_s) << expired;
+    }
+    void aFailedFetchIsTold() {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, events);
+        service->on(kList, body);
+        CouponList *list = showList();
+        QStringList told = host->feedback.events;
+        told.removeAll(u"dismiss"_s);
+        QCOMPARE(told, events);
+        QVERIFY(!list->findChild<QLabel *>(u"emptyCoupons"_s)->text().contains(u"暂无优惠券"_s));
+        QVERIFY(list->listView()->cards().isEmpty());
     }
 
     void coloursByGoodsIdInTheServicesOrder_data() {

@@ -161,6 +161,13 @@ private slots:
         QVERIFY(host->toasts().isEmpty());
     }
 
+    void anExpiredSessionWhileLoadingLeadsToLogin() {
+        service->on("/ssr-pay-order/goodList", CannedService::envelope({}, 440, u"过期"_s));
+        openPage();
+        QTRY_COMPARE(host->feedback.events.count(u"login"_s), 1);
+        QCOMPARE(host->toasts(), QStringList{u"info:用户信息已过期，请重新登录！"_s});
+    }
+
     void aCardWithoutAPackageIsEmptyAndCannotBeSelected() {
         service->onOk("/ssr-pay-order/goodList",
                       QJsonArray{package(u"月卡"_s, 30, u""_s), package(u"季卡"_s, 80, u""_s)});
@@ -200,6 +207,11 @@ private slots:
                                         << QString() << QStringList{u"error:支付地址无效"_s} << false;
         QTest::newRow("no data") << CannedService::envelope({}) << QString()
                                  << QStringList{u"error:支付地址无效"_s} << false;
+        // An expired session ends as everywhere: the login screen, not a toast of the service's text.
+        QTest::newRow("session expired 401") << CannedService::envelope({}, 401, u"过期"_s) << QString()
+                                             << QStringList{u"info:用户信息已过期，请重新登录！"_s} << false;
+        QTest::newRow("session expired 440") << CannedService::envelope({}, 440, u"过期"_s) << QString()
+                                             << QStringList{u"info:用户信息已过期，请重新登录！"_s} << false;
     }
     void orderHandOff() {
         QFETCH(QByteArray, reply);
@@ -214,6 +226,8 @@ private slots:
         QVERIFY(host->settle(*service));
         QCOMPARE(host->opener.opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
         QCOMPARE(host->toasts(), toasts);
+        QCOMPARE(host->feedback.events.contains(u"login"_s),
+                 toasts.value(0).startsWith(u"info:用户信息已过期"_s));
         MessageDialog *dialog = host->layer<MessageDialog>();
         QCOMPARE(dialog != nullptr, unpaidDialog);
         if (dialog) {

@@ -11,3 +11,13 @@ TrafficRecord readTrafficRecord(const QJsonValue &data) {
 QString readAccountText(const QJsonValue &data) {
     return recordText(data);
 }
+
+std::optional<QString> readResetPrice(const QJsonValue &data) {
+    if (!data.isString() && !data.isDouble())
+        return std::nullopt;
+    const QString price = recordText(data);
+    // "无" is what the envelope holds when the reply had no data at all.
+    if (price.isEmpty() || price == u"无"_s)
+        return std::nullopt;
+    return price;
+}

@@ -4,12 +4,11 @@
 #include "core/common/AppCommon.h"
 #include "core/common/DebugLog.h"
 #include "core/common/RecordText.h"
-#include "core/common/SessionEnd.h"
+#include "core/common/UserFeedback.h"
 #include "ui/kit/ElidedLabel.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/IconButton.h"
 #include "ui/kit/MessageDialog.h"
-#include "ui/kit/Navigator.h"
 #include "ui/kit/Style.h"
 #include "ui/screens/account/TrafficRecord.h"
 #include "ui/screens/store/OrderHandOff.h"
@@ -166,8 +165,11 @@ void UserTime::followWindowWidth() {
 }
 
 void UserTime::getTime() {
-    HttpUtils::instance().get(u"/ssr-user/dueDateTime"_s, this, [this](const BaseResponse &res) {
-        if (res.statusCode == 440) {
+    const int fetch = ++m_timeFetch;
+    HttpUtils::instance().get(u"/ssr-user/dueDateTime"_s, this, [this, fetch](const BaseResponse &res) {
+        if (fetch != m_timeFetch)
+            return;
+        if (AppCommon::sessionExpired(res)) {
             showExpiredLogin();
             return;
         }
@@ -180,8 +182,11 @@ void UserTime::getTime() {
 }
 
 void UserTime::getLl() {
-    HttpUtils::instance().get(u"/ssr-user/getTraffic"_s, this, [this](const BaseResponse &res) {
-        if (res.statusCode == 440) {
+    const int fetch = ++m_llFetch;
+    HttpUtils::instance().get(u"/ssr-user/getTraffic"_s, this, [this, fetch](const BaseResponse &res) {
+        if (fetch != m_llFetch)
+            return;
+        if (AppCommon::sessionExpired(res)) {
             showExpiredLogin();
             return;
         }
@@ -196,8 +201,24 @@ void UserTime::getLl() {
 }
 
 void UserTime::resetLl() {
-    HttpUtils::instance().get(u"/ssr-pay-order/getResetLlAmount"_s, this,
-                              [this](const BaseResponse &res) { askReset(readAccountText(res.data)); });
+    HttpUtils::instance().get(u"/ssr-pay-order/getResetLlAmount"_s, this, [this](const BaseResponse &res) {
+        if (AppCommon::sessionExpired(res)) {
+            showExpiredLogin();
+            return;
+        }
+        // Nobody is asked to pay an amount the client does not know.
+        const QString failed = u"获取价格失败，请稍后再试"_s;
+        if (res.statusCode != 200) {
+            AppCommon::showFailure(res, failed);
+            return;
+        }
+        const std::optional<QString> price = readResetPrice(res.data);
+        if (!price) {
+            UserFeedback::current()->showError(failed);
+            return;
+        }
+        askReset(*price);
+    });
 }
 
 void UserTime::askReset(const QString &amount) {
@@ -207,20 +228,13 @@ void UserTime::askReset(const QString &amount) {
                        [this] { OrderHandOff::start(this, OrderHandOff::kTrafficResetGoodsId); });
 }
 
-// Unlike the shared result handler this keeps the stored token: only the screens change.
+// Unlike the shared result handler this keeps the stored token: only the screens change, the one way
+// every expired session takes.
 void UserTime::showExpiredLogin() {
     if (m_expiredDialog)
         return; // the due date and the traffic may both answer 440
-    const QPointer<Navigator> navigator = Navigator::of(this);
     m_expiredDialog = MessageDialog::notice(this, u":/assets/imgs/dialog/error.png"_s, u"登录信息已过期"_s,
-                                            QString(), u"确定"_s, [navigator] {
-                                                // The connection of the home screen ends before the
-                                                // login screen replaces it.
-                                                SessionEnd::run([navigator] {
-                                                    if (navigator)
-                                                        navigator->replaceAllNamed(u"/login"_s);
-                                                });
-                                            });
+                                            QString(), u"确定"_s, [] { AppCommon::endSession(); });
 }
 
 QString UserTime::statusLine() const {

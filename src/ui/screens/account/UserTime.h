@@ -34,8 +34,8 @@ protected:
 
 private:
     void askReset(const QString &amount);
-    void showExpiredLogin();
     // Every screen gives way to the login screen; the stored token stays.
+    void showExpiredLogin();
     void refresh();
     void followWindowWidth();
 
@@ -45,6 +45,9 @@ private:
     QString m_used = QStringLiteral("0");
     QString m_total = QStringLiteral("0");
     QString m_resetDay = QStringLiteral("0");
+    // Each request has a number; a refresh pressed again makes the answers to the earlier one stale.
+    int m_timeFetch = 0;
+    int m_llFetch = 0;
 
     QWidget *m_column;
     QLabel *m_heading;

@@ -123,8 +123,20 @@ void AdminPage::findUser() {
         UserFeedback::current()->showError(u"请输入用户登录账号"_s);
         return;
     }
+    lookUp(account, [this](const BaseResponse &res) { showUser(res); });
+}
+
+void AdminPage::lookUp(const QString &account, std::function<void(const BaseResponse &)> onLatest,
+                       std::function<void()> onSuperseded) {
+    const int lookUp = ++m_lookUp;
     HttpUtils::instance().get(ApiPath(u"/ssr-user/findByEmail"_s).arg(account), this,
-                              [this](const BaseResponse &res) { showUser(res); });
+                              [this, lookUp, onLatest = std::move(onLatest),
+                               onSuperseded = std::move(onSuperseded)](const BaseResponse &res) {
+                                  if (lookUp == m_lookUp)
+                                      onLatest(res);
+                                  else if (onSuperseded)
+                                      onSuperseded();
+                              });
 }
 
 void AdminPage::topUp(int period) {
@@ -132,9 +144,13 @@ void AdminPage::topUp(int period) {
         UserFeedback::current()->showError(u"请先查询用户信息！"_s);
         return;
     }
+    if (m_toppingUp)
+        return;
+    m_toppingUp = true;
     // The e-mail the service returned, not whatever is in the search field now.
     HttpUtils::instance().get(ApiPath(u"/ssr-user/topUp"_s).arg(m_email).arg(QString::number(period)), this,
                               [this](const BaseResponse &res) {
+                                  m_toppingUp = false;
                                   AppCommon::dealRes(res, [this, text = res.statusText] {
                                       // The end of every call clears the toasts, so the confirmation comes
                                       // once the reload has ended, unless the reload had its own message.
@@ -147,11 +163,14 @@ void AdminPage::topUp(int period) {
 }
 
 void AdminPage::refData(const std::function<void()> &onQuiet) {
-    HttpUtils::instance().get(ApiPath(u"/ssr-user/findByEmail"_s).arg(m_email), this,
-                              [this, onQuiet](const BaseResponse &res) {
-                                  if (!showUser(res) && onQuiet)
-                                      onQuiet();
-                              });
+    // A search made meanwhile supersedes the reload, not the confirmation of the top-up.
+    lookUp(
+        m_email,
+        [this, onQuiet](const BaseResponse &res) {
+            if (!showUser(res) && onQuiet)
+                onQuiet();
+        },
+        onQuiet);
 }
 
 bool AdminPage::showUser(const BaseResponse &res) {

@@ -33,12 +33,19 @@ private:
     void refData(const std::function<void()> &onQuiet = {});
     // Returns whether it told the user something.
     bool showUser(const BaseResponse &res);
+    // Sends a look-up. Only the answer to the latest one reaches `onLatest`, so the card and the top-up
+    // target never become an account searched for before; an earlier one's answer goes to `onSuperseded`.
+    void lookUp(const QString &account, std::function<void(const BaseResponse &)> onLatest,
+                std::function<void()> onSuperseded = {});
     void refresh();
 
     QString m_email;
     QString m_createTime;
     QString m_dueDate;
     bool m_shown = false;
+    int m_lookUp = 0;
+    // A double click must not add the time twice.
+    bool m_toppingUp = false;
     QLineEdit *m_search;
     WrapLabel *m_emailLabel;
     WrapLabel *m_passwordLabel;

@@ -129,7 +129,10 @@ void MyHomePage::getLoginName() {
 void MyHomePage::refresh() {
     const bool connected = m_state->isConnected();
     m_map->modeButton()->setMode(m_state->v2rayType());
-    // changed() also reports the busy state, which shows nowhere here.
+    // A connect has read the stored line and mode: a change now would be shown but not used.
+    m_recent->setConnecting(m_state->isConnecting());
+    m_select->setConnecting(m_state->isConnecting());
+    // The look below follows the connected flag only; changed() also reports the busy state.
     if (m_shownLook == int(connected))
         return;
     m_shownLook = int(connected);
@@ -151,7 +154,7 @@ void MyHomePage::refresh() {
 }
 
 void MyHomePage::selectV2rayTypeOptions() {
-    if (m_state->isConnected()) {
+    if (m_state->isConnected() || m_state->isConnecting()) {
         UserFeedback::current()->showInfo(kModeRefusal);
         return;
     }

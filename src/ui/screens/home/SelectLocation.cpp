@@ -1,8 +1,10 @@
 #include "ui/screens/home/SelectLocation.h"
 
+#include "core/common/UserFeedback.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Navigator.h"
+#include "ui/screens/home/ConnectionStats.h"
 #include "ui/screens/home/HomeStyle.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -23,6 +25,10 @@ SelectLocation::SelectLocation(QWidget *parent) : Pressable(parent) {
     glow->setOffset(0, HomeStyle::kGlowOffsetY);
     setGraphicsEffect(glow);
     connect(this, &Pressable::pressed, this, [this] {
+        if (m_connecting) {
+            UserFeedback::current()->showInfo(ConnectionStats::kRefusalToast);
+            return;
+        }
         if (Navigator *navigator = Navigator::of(this))
             navigator->pushNamed(kRoute);
     });

@@ -13,7 +13,12 @@ public:
 
     // Only the visibility changes with the connection; the row itself looks the same.
     void setConnected(bool connected);
+    // While a connect runs the row stays but refuses, as the state row does once connected.
+    void setConnecting(bool connecting) { m_connecting = connecting; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_connecting = false;
 };

@@ -1,6 +1,7 @@
 #include "ui/screens/invite/Share.h"
 
 #include "core/api/HttpUtils.h"
+#include "core/common/AppCommon.h"
 #include "core/common/BuildSettings.h"
 #include "core/common/DebugLog.h"
 #include "core/common/UserFeedback.h"
@@ -151,6 +152,10 @@ bool Share::eventFilter(QObject *watched, QEvent *event) {
 
 void Share::getInviteInfo() {
     HttpUtils::instance().get(u"/ssr-invite/inviteInfo"_s, this, [this](const BaseResponse &res) {
+        if (AppCommon::sessionExpired(res)) {
+            AppCommon::dealRes(res, {});
+            return;
+        }
         m_inviteText = readInviteText(res.data);
         refresh();
     });
@@ -158,6 +163,10 @@ void Share::getInviteInfo() {
 
 void Share::getMyUrl() {
     HttpUtils::instance().get(u"/ssr-invite/myUrl"_s, this, [this](const BaseResponse &res) {
+        if (AppCommon::sessionExpired(res)) {
+            AppCommon::dealRes(res, {});
+            return;
+        }
         m_inviteCode = readInviteCode(res.data);
         refresh();
         DebugLog::write(u"二维码地址："_s + WrapLabel::capped(m_inviteCode));

@@ -1,6 +1,7 @@
 #include "ui/screens/invite/ShareList.h"
 
 #include "core/api/HttpUtils.h"
+#include "core/common/AppCommon.h"
 #include "core/common/DebugLog.h"
 #include "core/common/UserFeedback.h"
 #include "ui/kit/PageTitleBar.h"
@@ -104,6 +105,10 @@ void ShareList::getDataList() {
 }
 
 void ShareList::showDataList(const BaseResponse &res) {
+    if (AppCommon::sessionExpired(res)) {
+        AppCommon::dealRes(res, {});
+        return;
+    }
     DebugLog::write(listForLog(res.dataList));
     m_delegate->clearCache();
     m_model->setRecords(readInviteRecords(res.dataList));

@@ -145,8 +145,16 @@ void RecentConnection::showEvent(QShowEvent *event) {
 void RecentConnection::getServerList() {
     const int fetch = ++m_fetch;
     HttpUtils::instance().get(u"/ssr-line/lines"_s, this, [this, fetch](const BaseResponse &res) {
-        if (fetch == m_fetch)
-            _showLines(res.dataList);
+        if (fetch != m_fetch)
+            return;
+        if (res.statusCode != 200) {
+            // The cards of an earlier fetch are still lines of the service; an empty row would claim
+            // there are none.
+            AppCommon::showFailure(res);
+            emit linesShown();
+            return;
+        }
+        _showLines(res.dataList);
     });
 }
 
@@ -173,7 +181,7 @@ void RecentConnection::select(int index) {
         return;
     UserFeedback *feedback = UserFeedback::current();
     feedback->dismissLoading();
-    if (m_connected) {
+    if (m_connected || m_connecting) {
         feedback->showInfo(u"请先断开VPN以后再切换节点！"_s);
         return;
     }

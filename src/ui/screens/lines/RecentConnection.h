@@ -23,6 +23,8 @@ public:
 
     void setConnected(bool connected);
     bool isConnected() const { return m_connected; }
+    // Taps are refused while a connect runs, as while connected; the look stays that of disconnected.
+    void setConnecting(bool connecting) { m_connecting = connecting; }
 
     const QList<QJsonObject> &lines() const { return m_lines; }
     std::optional<QString> highlightedId() const { return m_highlightedId; }
@@ -36,7 +38,8 @@ public:
     void select(int index);
 
 signals:
-    // The cards of a fetch are in place (tests and the benchmark wait for it).
+    // A fetch was answered: its cards are in place, or after a failure the earlier ones stay (tests and the
+    // benchmark wait for it).
     void linesShown();
 
 protected:
@@ -49,6 +52,7 @@ private:
     void applyHeadingColours();
 
     bool m_connected = false;
+    bool m_connecting = false;
     QList<QJsonObject> m_lines;
     std::optional<QString> m_highlightedId;
     QLabel *m_title;

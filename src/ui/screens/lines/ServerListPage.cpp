@@ -1,6 +1,7 @@
 #include "ui/screens/lines/ServerListPage.h"
 
 #include "core/api/HttpUtils.h"
+#include "core/common/AppCommon.h"
 #include "core/common/EventBus.h"
 #include "core/common/GlobalConfig.h"
 #include "core/common/UserFeedback.h"
@@ -119,8 +120,12 @@ void ServerListPage::_getLines() {
     m_rows->setCount(0);
     const int fetch = ++m_fetch;
     HttpUtils::instance().get(u"/ssr-line/lines"_s, this, [this, fetch](const BaseResponse &res) {
-        if (fetch == m_fetch)
-            _showLines(res.dataList);
+        if (fetch != m_fetch)
+            return;
+        // An empty page after a failure would claim that there are no lines.
+        if (res.statusCode != 200)
+            AppCommon::showFailure(res);
+        _showLines(res.dataList);
     });
 }
 

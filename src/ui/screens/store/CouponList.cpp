@@ -1,6 +1,7 @@
 #include "ui/screens/store/CouponList.h"
 
 #include "core/api/HttpUtils.h"
+#include "core/common/AppCommon.h"
 #include "core/common/DebugLog.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Navigator.h"
@@ -63,6 +64,11 @@ void CouponList::initCouponList() {
 }
 
 void CouponList::showCoupons(const BaseResponse &res) {
+    if (res.statusCode != 200) {
+        // Not "no coupons": the user learns that the list could not be had.
+        m_empty->clear();
+        AppCommon::showFailure(res);
+    }
     m_list->setRecords(res.dataList);
     m_body->setCurrentWidget(res.dataList.isEmpty() ? static_cast<QWidget *>(m_empty) : m_list);
     // The line can run to megabytes; it is written once the cards are on screen, not before.

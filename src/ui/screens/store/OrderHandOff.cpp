@@ -1,6 +1,7 @@
 #include "ui/screens/store/OrderHandOff.h"
 
 #include "core/api/HttpUtils.h"
+#include "core/common/AppCommon.h"
 #include "core/common/DebugLog.h"
 #include "core/common/RecordText.h"
 #include "core/common/UserFeedback.h"
@@ -48,6 +49,8 @@ void OrderHandOff::start(QWidget *over, int goodsId) {
                               [guard](const BaseResponse &res) {
                                   if (res.statusCode == 200)
                                       openPaymentPage(res);
+                                  else if (AppCommon::sessionExpired(res))
+                                      AppCommon::dealRes(res, {});
                                   else if (res.statusText == u"haveNoPayOrder"_s && guard)
                                       showUnpaidOrder(guard);
                                   else

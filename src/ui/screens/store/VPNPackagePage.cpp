@@ -1,6 +1,7 @@
 #include "ui/screens/store/VPNPackagePage.h"
 
 #include "core/api/HttpUtils.h"
+#include "core/common/AppCommon.h"
 #include "core/common/RecordText.h"
 #include "core/common/UserFeedback.h"
 #include "ui/kit/BottomSheet.h"
@@ -119,6 +120,10 @@ void VPNPackagePage::showEvent(QShowEvent *event) {
 void VPNPackagePage::initGoods() {
     UserFeedback::current()->showLoading(u"正在获取商品信息"_s);
     HttpUtils::instance().get(u"/ssr-pay-order/goodList"_s, this, [this](const BaseResponse &res) {
+        if (AppCommon::sessionExpired(res)) {
+            AppCommon::dealRes(res, {});
+            return;
+        }
         // Only the records count: a failure carries none and leaves the page as it was.
         if (res.dataList.isEmpty())
             return;
