@@ -68,6 +68,7 @@ void MyHomePageState::getV2rayInfoAndOpen() {
         if (!lineId || lineId->isEmpty()) {
             UserFeedback::current()->showInfo(kNoLineToast);
             finishConnecting();
+            emit failureShown(kNoLineToast);
             return;
         }
         getV2rayConfig(*lineId, m_v2rayType);
@@ -84,8 +85,12 @@ void MyHomePageState::getV2rayConfig(const QString &lineId, int mode) {
             if (attempt != m_attempt)
                 return;
             AppCommon::dealRes(response, [this, response]() { startV2ray(response); });
-            if (response.statusCode != 200)
-                finishConnecting();
+            if (response.statusCode == 200)
+                return;
+            finishConnecting();
+            // An expired session shows the login screen instead.
+            if (response.statusCode != 401 && response.statusCode != 440)
+                emit failureShown(response.statusText);
         });
 }
 
@@ -215,6 +220,7 @@ void MyHomePageState::onCoreExited(CoreProcess *process, int exitCode) {
     m_isConnected = false;
     emit changed();
     UserFeedback::current()->showError(kConnectionEndedToast);
+    emit failureShown(kConnectionEndedToast);
 }
 
 // Nothing of a failed attempt stays behind: a started core is ended; the proxy was never set.
@@ -226,6 +232,7 @@ void MyHomePageState::failConnecting(const QString &toast, const QString &detail
         m_ssProcess->kill();
     setPhase(Phase::Idle);
     UserFeedback::current()->showError(toast);
+    emit failureShown(toast);
 }
 
 void MyHomePageState::finishConnecting() {

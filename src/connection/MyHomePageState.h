@@ -84,6 +84,9 @@ public:
 signals:
     // Anything the home screen shows changed: the connected flag or the busy state.
     void changed();
+    // A connect was refused or failed, or the connection ended on its own; `toast` is what the user was
+    // shown in the window, for a user who is not looking at it.
+    void failureShown(const QString &toast);
 
 private:
     enum class Phase { Idle, Connecting, Disconnecting, Closing };
