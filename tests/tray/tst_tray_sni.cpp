@@ -23,7 +23,8 @@ const QString kMenuInterface = u"com.canonical.dbusmenu"_s;
 } // namespace
 
 // The panel's side of the StatusNotifier protocol: it says a host is there and takes the items' names.
-// It lives in a thread of its own, since Qt asks it with blocking calls from the main thread.
+// It lives in a thread of its own, since Qt asks it with blocking calls from the main thread; it sends no
+// signals, which Qt would relay through an object made in the wrong thread.
 class FakeWatcher : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
@@ -42,18 +43,10 @@ public slots:
     void RegisterStatusNotifierItem(const QString &service, const QDBusMessage &message) {
         // An item may give its object path instead of its name; the sender is the name then.
         const QString name = service.startsWith(u'/') ? message.service() : service;
-        {
-            QMutexLocker lock(&m_mutex);
-            m_items << name;
-        }
-        emit StatusNotifierItemRegistered(name);
+        QMutexLocker lock(&m_mutex);
+        m_items << name;
     }
     void RegisterStatusNotifierHost(const QString &) {}
-
-signals:
-    void StatusNotifierItemRegistered(const QString &service);
-    void StatusNotifierItemUnregistered(const QString &service);
-    void StatusNotifierHostRegistered();
 
 private:
     mutable QMutex m_mutex;
@@ -117,12 +110,17 @@ private slots:
         m_watcher->moveToThread(&m_thread);
         connect(&m_thread, &QThread::finished, m_watcher, &QObject::deleteLater);
         m_thread.start();
-        QVERIFY(m_panel.registerObject(u"/StatusNotifierWatcher"_s, m_watcher,
-                                       QDBusConnection::ExportAllContents));
+        QVERIFY(
+            m_panel.registerObject(u"/StatusNotifierWatcher"_s, m_watcher,
+                                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
         QVERIFY(m_panel.registerService(kWatcherService));
         Fonts::prepare();
     }
     void cleanupTestCase() {
+        if (m_watcher) {
+            m_panel.unregisterService(kWatcherService);
+            m_panel.unregisterObject(u"/StatusNotifierWatcher"_s);
+        }
         m_thread.quit();
         m_thread.wait();
     }
