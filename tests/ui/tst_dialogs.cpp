@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -200,6 +201,33 @@ private slots:
             QCOMPARE(reader->text(QAccessible::Name), text);
         }
         dialog->reject();
+    }
+
+    // Without a compositor a translucent layer shows black where the window should be; the layer then paints
+    // the window itself, dimmed. A point outside the panel shows the window's colour, darker.
+    void layerDimsTheWindowWithoutTranslucency_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("dialog") << u"dialog"_s;
+        QTest::newRow("sheet") << u"sheet"_s;
+    }
+    void layerDimsTheWindowWithoutTranslucency() {
+        QFETCH(QString, kind);
+        ModalLayer::setPaintsWindowPicture(true);
+        const auto restore = qScopeGuard([] { ModalLayer::setPaintsWindowPicture(false); });
+        window->setStyleSheet(u"background: #ff0000;"_s);
+        window->setAttribute(Qt::WA_StyledBackground);
+        QPointer<ModalLayer> layer;
+        if (kind == u"dialog"_s)
+            layer = MessageDialog::confirm(window.get(), u"确认退出吗？"_s, [] {});
+        else
+            layer = BottomSheet::open(window.get(), new QLabel(u"套餐选择"_s), 440);
+        QTRY_COMPARE(layer->progress(), 1.0);
+        QVERIFY(!layer->testAttribute(Qt::WA_TranslucentBackground));
+        const QColor shown = layer->grab().toImage().pixelColor(5, 5);
+        QVERIFY2(shown.red() > 40 && shown.red() < 255 && shown.green() < 30 && shown.blue() < 30,
+                 qPrintable(shown.name()));
+        layer->reject();
+        QTRY_VERIFY(layer.isNull());
     }
 
     void bottomSheetDestroysItsWidgetWhenClosedFromOutside() {

@@ -15,10 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QString hex(QRgb c) {
-    return QColor::fromRgba(c).name(QColor::HexArgb);
-}
-
 QLineEdit *makeField(const QString &hint, const QString &name, QWidget *parent, bool secret) {
     auto *f = new QLineEdit(parent);
     f->setObjectName(name);
@@ -30,9 +26,9 @@ QLineEdit *makeField(const QString &hint, const QString &name, QWidget *parent, 
         f->setEchoMode(QLineEdit::Password);
     f->setStyleSheet(
         u"QLineEdit { background: %1; border: 1px solid %1; border-radius: %2px; padding: 0 12px; }"
-        u"QLineEdit:focus { border: 1px solid %3; }"_s.arg(hex(Style::kFieldColor))
+        u"QLineEdit:focus { border: 1px solid %3; }"_s.arg(Style::css(Style::kFieldColor))
             .arg(Style::kFieldRadius)
-            .arg(hex(Style::kAmberColor)));
+            .arg(Style::css(Style::kAmberColor)));
     return f;
 }
 
@@ -41,7 +37,7 @@ QLabel *makeErrorLabel(const QString &name, QWidget *parent) {
     l->setObjectName(name);
     l->setAccessibleDescription(u"输入提示"_s);
     l->setFont(Fonts::text(Style::kSmallFontSize));
-    l->setStyleSheet(u"color: %1; padding-left: 4px;"_s.arg(hex(Style::kErrorTextColor)));
+    l->setStyleSheet(u"color: %1; padding-left: 4px;"_s.arg(Style::css(Style::kErrorTextColor)));
     l->setWordWrap(true);
     l->hide();
     return l;
@@ -58,14 +54,15 @@ QPushButton *makeButton(const QString &text, const QString &name, QWidget *paren
         b->setStyleSheet(u"QPushButton { background: %1; color: %2; border: none; border-radius: %3px; }"
                          u"QPushButton:focus { border: 2px solid %2; }"
                          u"QPushButton:disabled { background: %4; color: %5; }"_s
-                             .arg(hex(Style::kYellowColor), hex(Style::kNearBlackColor))
+                             .arg(Style::css(Style::kYellowColor), Style::css(Style::kNearBlackColor))
                              .arg(Style::kButtonHeight / 2)
-                             .arg(hex(Style::kLightGreyColor), hex(Style::kWhiteColor)));
+                             .arg(Style::css(Style::kLightGreyColor), Style::css(Style::kWhiteColor)));
     } else {
         b->setFont(Fonts::text(Style::kBodyFontSize));
         b->setFlat(true);
-        b->setStyleSheet(u"QPushButton { background: transparent; color: %1; border: none; padding: 6px; }"
-                         u"QPushButton:focus { text-decoration: underline; }"_s.arg(hex(Style::kGrayColor)));
+        b->setStyleSheet(
+            u"QPushButton { background: transparent; color: %1; border: none; padding: 6px; }"
+            u"QPushButton:focus { text-decoration: underline; }"_s.arg(Style::css(Style::kGrayColor)));
     }
     return b;
 }
@@ -74,13 +71,13 @@ QPushButton *makeButton(const QString &text, const QString &name, QWidget *paren
 LoginForm::LoginForm(Texts texts, QWidget *parent) : QWidget(parent), m_texts(std::move(texts)) {
     setObjectName(u"loginForm"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"#loginForm { background: %1; }"_s.arg(hex(Style::kYellowColor)));
+    setStyleSheet(u"#loginForm { background: %1; }"_s.arg(Style::css(Style::kYellowColor)));
 
     m_title = new QLabel(m_texts.title, this);
     m_title->setObjectName(u"loginTitle"_s);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setFont(Fonts::display(Style::kFormTitleFontSize, QFont::Bold));
-    m_title->setStyleSheet(u"color: %1;"_s.arg(hex(Style::kNearBlackColor)));
+    m_title->setStyleSheet(u"color: %1;"_s.arg(Style::css(Style::kNearBlackColor)));
 
     m_notice = new QFrame(this);
     m_notice->setObjectName(u"loginNotice"_s);
@@ -123,7 +120,7 @@ LoginForm::LoginForm(Texts texts, QWidget *parent) : QWidget(parent), m_texts(st
     m_description->setFont(Fonts::text(Style::kBodyFontSize));
     m_description->setWordWrap(true);
     m_description->setAlignment(Qt::AlignCenter);
-    m_description->setStyleSheet(u"color: %1;"_s.arg(hex(Style::kInfoColor)));
+    m_description->setStyleSheet(u"color: %1;"_s.arg(Style::css(Style::kInfoColor)));
 
     m_user = makeField(m_texts.userHint, u"userField"_s, m_card, false);
     m_user->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
@@ -345,7 +342,8 @@ void LoginForm::resend() {
 void LoginForm::showNotice(bool error, const QString &text) {
     const QRgb color = error ? Style::kErrorColor : Style::kSuccessColor;
     m_notice->setStyleSheet(
-        u"#loginNotice { background: %1; border-radius: %2px; } QLabel { color: white; }"_s.arg(hex(color))
+        u"#loginNotice { background: %1; border-radius: %2px; } QLabel { color: white; }"_s
+            .arg(Style::css(color))
             .arg(Style::kCardRadius));
     m_noticeTitle->setText(error ? m_texts.errorTitle : m_texts.successTitle);
     m_noticeText->setText(text);

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -12,12 +13,22 @@
 using namespace Qt::StringLiterals;
 
 std::optional<int> ModalLayer::s_preset;
+std::optional<bool> ModalLayer::s_windowPicture;
+
+bool ModalLayer::paintsWindowPicture() {
+    // An X11 desktop without a compositing manager draws a translucent window's see-through parts black,
+    // and Qt does not say whether one is running; Windows, macOS and Wayland always composite.
+    if (!s_windowPicture)
+        s_windowPicture = QGuiApplication::platformName() == u"xcb"_s;
+    return *s_windowPicture;
+}
 
 ModalLayer::ModalLayer(QWidget *over)
     : QDialog(over ? over->window() : nullptr, Qt::FramelessWindowHint | Qt::Dialog),
       openMs(Style::kModalFadeMs), m_over(over), m_hadOver(over != nullptr),
       m_window(over ? over->window() : nullptr) {
-    setAttribute(Qt::WA_TranslucentBackground);
+    if (!paintsWindowPicture())
+        setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
     m_panel = new QFrame(this);
@@ -72,6 +83,8 @@ void ModalLayer::done(int result) {
 void ModalLayer::followWindow() {
     if (!m_window)
         return;
+    if (paintsWindowPicture() && m_windowPicture.deviceIndependentSize().toSize() != m_window->size())
+        m_windowPicture = m_window->grab();
     setGeometry(QRect(m_window->mapToGlobal(QPoint(0, 0)), m_window->size()));
 }
 
@@ -94,6 +107,8 @@ void ModalLayer::resizeEvent(QResizeEvent *event) {
 
 void ModalLayer::paintEvent(QPaintEvent *) {
     QPainter p(this);
+    if (!m_windowPicture.isNull())
+        p.drawPixmap(rect(), m_windowPicture);
     QColor backdrop = QColor::fromRgba(Style::kBackdropColor);
     backdrop.setAlphaF(backdrop.alphaF() * m_progress);
     p.fillRect(rect(), backdrop);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPixmap>
 #include <QPointer>
 #include <QVariantAnimation>
 
@@ -29,6 +30,11 @@ public:
     // user had chosen it (QDialog::Accepted or Rejected for dialogs, a position or -1 for action sheets).
     static void presetNextAnswer(int answer);
 
+    // Whether layers show the window behind them as a picture they paint themselves instead of through a
+    // translucent window. Chosen from the desktop at the first layer; tests may set it.
+    static bool paintsWindowPicture();
+    static void setPaintsWindowPicture(bool paints) { s_windowPicture = paints; }
+
 protected:
     // Places the panel for an opening progress between 0 (closed) and 1 (open).
     virtual void layoutPanel(qreal progress) = 0;
@@ -54,9 +60,11 @@ private:
     bool m_hadOver;
     QWidget *m_window;
     QFrame *m_panel;
+    QPixmap m_windowPicture;
     QVariantAnimation m_anim;
     qreal m_progress = 0;
     bool m_closing = false;
     int m_result = Rejected;
     static std::optional<int> s_preset;
+    static std::optional<bool> s_windowPicture;
 };

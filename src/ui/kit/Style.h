@@ -8,6 +8,11 @@
 // never write a literal colour or size of their own.
 namespace Style {
 
+// A colour of this table as a style sheet writes it, alpha included.
+inline QString css(QRgb color) {
+    return QColor::fromRgba(color).name(QColor::HexArgb);
+}
+
 // Brand colours
 inline constexpr QRgb kYellowColor = 0xFFFBD033;
 inline constexpr QRgb kGrayColor = 0xFF2D2D2D;
@@ -62,14 +67,18 @@ inline constexpr int kNoticeStripIconSize = 20;
 inline constexpr int kQrCodeSize = 250;
 inline constexpr int kQrCodeMargin = 10;
 
+// Title bar of a pushed screen and icon buttons
+inline constexpr int kTitleBarHeight = 56;
+inline constexpr int kTitleBarIconSize = 24;
+inline constexpr int kIconButtonPadding = 6;
+inline constexpr int kIconButtonFocusRingWidth = 2;
+
 // Invitation page, invitation records and administrator page
 inline constexpr QRgb kInviteFrameColor = 0x66C4CEE8; // translucent blue-grey boxes on the background
 inline constexpr QRgb kInviteCardColor = 0xFFFFF6F6;  // the light pink QR card
 inline constexpr QRgb kInviteSubtitleColor = 0xFF615D5D;
 inline constexpr QRgb kInviteHintColor = 0xFF948E8E;
 inline constexpr QRgb kRecordsPanelColor = 0xFFF5F5F5;
-inline constexpr int kTitleBarHeight = 56;
-inline constexpr int kTitleBarIconSize = 24;
 inline constexpr int kInvitePageInsetX = 20;
 inline constexpr int kInvitePageInsetY = 10;
 inline constexpr int kInviteBoxRadius = 5;

@@ -4,9 +4,8 @@
 #include "ui/screens/admin/AdminPage.h"
 #include "ui/screens/admin/AdminUserReader.h"
 
-#include "FakeUserFeedback.h"
 #include "LogCapture.h"
-#include "TestHttpServer.h"
+#include "ScreenTestKit.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -31,8 +30,7 @@ QString path(const TestHttpServer::Request &request) {
 class TstAdminPage : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<FakeUserFeedback> m_feedback;
-    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<ScreenTestKit> m_kit;
     std::unique_ptr<AdminPage> m_page;
 
     QString shown(const QString &name) const { return m_page->findChild<QLabel *>(name)->text(); }
@@ -42,17 +40,18 @@ private:
     }
     void find(const QString &account) {
         m_page->findChild<QLineEdit *>(u"accountField"_s)->setText(account);
-        const qsizetype before = m_server->requests().size();
+        const qsizetype before = m_kit->service.requests().size();
         m_page->findChild<QPushButton *>(u"findButton"_s)->click();
-        QTRY_COMPARE(m_server->requests().size(), before + 1);
+        QTRY_COMPARE(m_kit->service.requests().size(), before + 1);
         QTest::qWait(50); // the reply's turn
     }
     void reply(const QByteArray &body) {
-        m_server->setHandler([body](const TestHttpServer::Request &) { return TestHttpServer::json(body); });
+        m_kit->service.setHandler(
+            [body](const TestHttpServer::Request &) { return TestHttpServer::json(body); });
     }
     // What the user was told; the overlay's dismiss after every call is not a message.
     QStringList told() const {
-        QStringList out = m_feedback->events;
+        QStringList out = m_kit->feedback.events;
         out.removeAll(u"dismiss"_s);
         return out;
     }
@@ -64,18 +63,13 @@ private:
 private slots:
     void initTestCase() { Motion::setTimeScale(0); }
     void init() {
-        SecureStore::useMemoryBackendForTests();
-        m_feedback = std::make_unique<FakeUserFeedback>();
-        m_server = std::make_unique<TestHttpServer>();
-        Api::setBaseUrlForTests(m_server->baseUrl());
+        m_kit = std::make_unique<ScreenTestKit>();
         m_page = std::make_unique<AdminPage>();
         m_page->show();
     }
     void cleanup() {
         m_page.reset();
-        m_server.reset();
-        m_feedback.reset();
-        Api::resetForTests();
+        m_kit.reset();
     }
 
     void displayForm_data() {
@@ -98,7 +92,7 @@ private slots:
         LogCapture log;
         find(u" demo@norvel.example "_s);
         QTRY_COMPARE(card(), demoCard());
-        QCOMPARE(path(m_server->requests().last()), u"/ssr/ssr-user/findByEmail/demo@norvel.example"_s);
+        QCOMPARE(path(m_kit->service.requests().last()), u"/ssr/ssr-user/findByEmail/demo@norvel.example"_s);
         QVERIFY(log.anyContains(u"账号信息>>>demo@norvel.example"_s));
         // The record's password reaches neither the screen nor the log.
         QVERIFY(!card().join(u'\n').contains(u"s3cret"_s));
@@ -157,7 +151,7 @@ private slots:
         m_page->findChild<QPushButton *>(u"findButton"_s)->click();
         QTest::qWait(50);
         QCOMPARE(told(), QStringList{u"error:请输入用户登录账号"_s});
-        QVERIFY(m_server->requests().isEmpty());
+        QVERIFY(m_kit->service.requests().isEmpty());
     }
 
     void topUpWithoutAUserSendsNothing_data() {
@@ -171,7 +165,7 @@ private slots:
         m_page->findChild<QPushButton *>(button)->click();
         QTest::qWait(50);
         QCOMPARE(told(), QStringList{u"error:请先查询用户信息！"_s});
-        QVERIFY(m_server->requests().isEmpty());
+        QVERIFY(m_kit->service.requests().isEmpty());
     }
 
     void topUpUsesTheReturnedEmailAndReloads_data() {
@@ -187,7 +181,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, period);
         bool toppedUp = false;
-        m_server->setHandler([&](const TestHttpServer::Request &r) {
+        m_kit->service.setHandler([&](const TestHttpServer::Request &r) {
             if (path(r).contains(u"/topUp/"_s)) {
                 toppedUp = true;
                 return TestHttpServer::json(R"({"statusCode":200,"statusText":"充值成功","data":null})");
@@ -201,12 +195,13 @@ private slots:
         auto *b = m_page->findChild<QPushButton *>(button);
         QCOMPARE(b->text(), text);
         b->click();
-        QTRY_COMPARE(m_server->requests().size(), 3);
-        QCOMPARE(path(m_server->requests().at(1)), u"/ssr/ssr-user/topUp/demo@norvel.example/"_s + period);
-        QCOMPARE(path(m_server->requests().at(2)), u"/ssr/ssr-user/findByEmail/demo@norvel.example"_s);
+        QTRY_COMPARE(m_kit->service.requests().size(), 3);
+        QCOMPARE(path(m_kit->service.requests().at(1)),
+                 u"/ssr/ssr-user/topUp/demo@norvel.example/"_s + period);
+        QCOMPARE(path(m_kit->service.requests().at(2)), u"/ssr/ssr-user/findByEmail/demo@norvel.example"_s);
         QTRY_COMPARE(shown(u"dueDateLabel"_s), u"到期时间：2025-01-31 12:30:00"_s);
         // The confirmation is the last word: the end of the reload does not clear it.
-        QTRY_COMPARE(m_feedback->events.last(), u"success:充值成功"_s);
+        QTRY_COMPARE(m_kit->feedback.events.last(), u"success:充值成功"_s);
         QCOMPARE(told(), QStringList{u"success:充值成功"_s});
     }
 
@@ -230,7 +225,7 @@ private slots:
         m_page->findChild<QPushButton *>(u"topUp2"_s)->click();
         QTRY_COMPARE(told(), toasts);
         QTest::qWait(50);
-        QCOMPARE(m_server->requests().size(), 2); // no reload after a refusal
+        QCOMPARE(m_kit->service.requests().size(), 2); // no reload after a refusal
         QCOMPARE(card(), demoCard());
     }
 };

@@ -11,10 +11,10 @@
 #include "ui/screens/invite/ShareList.h"
 #include "ui/screens/invite/ShareQrCard.h"
 
-#include "FakeUserFeedback.h"
 #include "LogCapture.h"
-#include "TestHttpServer.h"
+#include "ScreenTestKit.h"
 
+#include "ui/kit/Pressable.h"
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QClipboard>
@@ -24,7 +24,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -44,13 +43,12 @@ QString shareUrl() {
 class TstShare : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<FakeUserFeedback> m_feedback;
-    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<ScreenTestKit> m_kit;
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<QTemporaryDir> m_home;
 
     Share *openShare(const QByteArray &myUrl, const QByteArray &inviteInfo) {
-        m_server->setHandler([=](const TestHttpServer::Request &r) {
+        m_kit->service.setHandler([=](const TestHttpServer::Request &r) {
             if (r.target.endsWith("/ssr-invite/myUrl"))
                 return TestHttpServer::json(myUrl);
             if (r.target.endsWith("/ssr-invite/inviteInfo"))
@@ -79,19 +77,14 @@ private slots:
         // The Pictures folder of a home of our own.
         qputenv("HOME", m_home->path().toUtf8());
         qputenv("XDG_CONFIG_HOME", (m_home->path() + u"/.config"_s).toUtf8());
-        SecureStore::useMemoryBackendForTests();
-        m_feedback = std::make_unique<FakeUserFeedback>();
-        m_server = std::make_unique<TestHttpServer>();
-        Api::setBaseUrlForTests(m_server->baseUrl());
+        m_kit = std::make_unique<ScreenTestKit>();
         m_window = std::make_unique<QWidget>();
         m_window->resize(480, 860);
         m_window->show();
     }
     void cleanup() {
         m_window.reset();
-        m_server.reset();
-        m_feedback.reset();
-        Api::resetForTests();
+        m_kit.reset();
     }
 
     void showsWhatTheServiceSends_data() {
@@ -127,7 +120,7 @@ private slots:
         QFETCH(QString, text);
         LogCapture log;
         Share *share = openShare(myUrl, inviteInfo);
-        QTRY_COMPARE(m_server->requests().size(), 2);
+        QTRY_COMPARE(m_kit->service.requests().size(), 2);
         QTRY_VERIFY(log.anyContains(u"二维码地址："_s));
         QTRY_COMPARE(share->inviteText().size(), text.size());
         QCOMPARE(share->inviteCode(), code);
@@ -142,7 +135,7 @@ private slots:
         // The QR code carries the share address, never the invitation code.
         QCOMPARE(share->qrCard()->qrCode()->text(), shareUrl());
         QCOMPARE(share->qrCard()->qrCode()->version(), 3);
-        QVERIFY(m_feedback->toasts().isEmpty());
+        QVERIFY(m_kit->feedback.toasts().isEmpty());
         (void)share->grab();
     }
 
@@ -221,7 +214,7 @@ private slots:
         ActionSheet *sheet = waitForSheet();
         QVERIFY(sheet);
         sheet->findChild<QPushButton *>(u"actionSheetItem1"_s)->click();
-        QTRY_COMPARE(m_feedback->toasts(), QStringList{u"success:链接复制成功！"_s});
+        QTRY_COMPARE(m_kit->feedback.toasts(), QStringList{u"success:链接复制成功！"_s});
         QCOMPARE(QGuiApplication::clipboard()->text(), shareUrl());
     }
 
@@ -249,8 +242,8 @@ private slots:
         ActionSheet *sheet = waitForSheet();
         QVERIFY(sheet);
         sheet->findChild<QPushButton *>(u"actionSheetItem0"_s)->click();
-        QTRY_COMPARE(m_feedback->toasts().size(), 1);
-        QCOMPARE(m_feedback->toasts().first(), u"success:二维码已保存到图片文件夹："_s + expectedName);
+        QTRY_COMPARE(m_kit->feedback.toasts().size(), 1);
+        QCOMPARE(m_kit->feedback.toasts().first(), u"success:二维码已保存到图片文件夹："_s + expectedName);
         QVERIFY(log.anyContains(u"长按推广码>>>"_s));
         const QImage saved(pictures + u'/' + expectedName);
         QVERIFY(!saved.isNull());
@@ -271,12 +264,12 @@ private slots:
         Share *share =
             openShare(R"({"statusCode":200,"data":"ABC123"})", R"({"statusCode":200,"data":"规则"})");
         share->saveQrCode();
-        QCOMPARE(m_feedback->toasts(), QStringList{u"error:二维码保存失败"_s});
+        QCOMPARE(m_kit->feedback.toasts(), QStringList{u"error:二维码保存失败"_s});
         QVERIFY(log.anyContains(u"长按推广码>>>"_s));
     }
 
     void recordsAndBackGoThroughTheNavigator() {
-        m_server->setHandler([](const TestHttpServer::Request &) {
+        m_kit->service.setHandler([](const TestHttpServer::Request &) {
             return TestHttpServer::json(R"({"statusCode":200,"data":[]})");
         });
         Navigator navigator(m_window.get());
@@ -288,30 +281,30 @@ private slots:
         navigator.push(share);
         share->findChild<QPushButton *>(u"recordsButton"_s)->click();
         QTRY_VERIFY(qobject_cast<ShareList *>(navigator.top()));
-        auto *back = navigator.top()->findChild<QToolButton *>(u"backButton"_s);
+        auto *back = navigator.top()->findChild<Pressable *>(u"backButton"_s);
         QCOMPARE(back->accessibleName(), u"返回"_s);
-        back->click();
+        back->press();
         QTRY_COMPARE(navigator.top(), share);
-        share->findChild<QToolButton *>(u"backButton"_s)->click();
+        share->findChild<Pressable *>(u"backButton"_s)->press();
         QTRY_COMPARE(navigator.top(), home);
     }
 
     void leavingWhileLoadingIsSafe() {
         QPointer<Share> share = openShare({}, {});
         // Neither the replies nor the pictures ever arrive while the page is up.
-        m_server->setHandler([](const TestHttpServer::Request &) {
+        m_kit->service.setHandler([](const TestHttpServer::Request &) {
             TestHttpServer::Reply r;
             r.neverAnswer = true;
             return r;
         });
-        const QUrl stalled(m_server->baseUrl() + u"/picture.png"_s);
+        const QUrl stalled(m_kit->service.server.baseUrl() + u"/picture.png"_s);
         share->background()->setUrl(stalled);
         share->qrCard()->icon()->setUrl(stalled);
-        QTRY_VERIFY(m_server->requests().size() >= 3);
+        QTRY_VERIFY(m_kit->service.requests().size() >= 3);
         QCOMPARE(share->background()->state(), NetworkImage::State::Loading);
         delete share.data();
         QTest::qWait(100);
-        QVERIFY(m_feedback->toasts().isEmpty());
+        QVERIFY(m_kit->feedback.toasts().isEmpty());
     }
 };
 

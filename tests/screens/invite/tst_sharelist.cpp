@@ -4,9 +4,8 @@
 #include "ui/screens/invite/InviteRecordModel.h"
 #include "ui/screens/invite/ShareList.h"
 
-#include "FakeUserFeedback.h"
 #include "LogCapture.h"
-#include "TestHttpServer.h"
+#include "ScreenTestKit.h"
 
 #include <QAccessible>
 #include <QListView>
@@ -33,11 +32,11 @@ QByteArray manyRecords(int count) {
 class TstShareList : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<FakeUserFeedback> m_feedback;
-    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<ScreenTestKit> m_kit;
 
     std::unique_ptr<ShareList> open(const QByteArray &body) {
-        m_server->setHandler([body](const TestHttpServer::Request &) { return TestHttpServer::json(body); });
+        m_kit->service.setHandler(
+            [body](const TestHttpServer::Request &) { return TestHttpServer::json(body); });
         auto list = std::make_unique<ShareList>();
         list->resize(480, 800);
         list->show();
@@ -46,17 +45,8 @@ private:
 
 private slots:
     void initTestCase() { Motion::setTimeScale(0); }
-    void init() {
-        SecureStore::useMemoryBackendForTests();
-        m_feedback = std::make_unique<FakeUserFeedback>();
-        m_server = std::make_unique<TestHttpServer>();
-        Api::setBaseUrlForTests(m_server->baseUrl());
-    }
-    void cleanup() {
-        m_server.reset();
-        m_feedback.reset();
-        Api::resetForTests();
-    }
+    void init() { m_kit = std::make_unique<ScreenTestKit>(); }
+    void cleanup() { m_kit.reset(); }
 
     void showsTheRecordsItGets_data() {
         QTest::addColumn<QByteArray>("body");
@@ -83,17 +73,17 @@ private slots:
         QFETCH(QStringList, cards);
         LogCapture log;
         auto list = open(body);
-        QTRY_VERIFY(m_feedback->dismissCount > 0);
-        QCOMPARE(m_feedback->events.first(), u"loading:查询中..."_s);
+        QTRY_VERIFY(m_kit->feedback.dismissCount > 0);
+        QCOMPARE(m_kit->feedback.events.first(), u"loading:查询中..."_s);
         QTRY_COMPARE(list->model()->rowCount(), cards.size());
         QStringList shown;
         for (int row = 0; row < cards.size(); ++row)
             shown << list->model()->index(row).data().toString();
         QCOMPARE(shown, cards);
         // Nothing but the loading indicator: a failure shows no message, and nothing claims success.
-        QCOMPARE(m_feedback->events, (QStringList{u"loading:查询中..."_s, u"dismiss"_s}));
-        QCOMPARE(m_server->requests().size(), 1);
-        QCOMPARE(m_server->requests().first().target, QByteArray("/ssr/ssr-invite/myInvites"));
+        QCOMPARE(m_kit->feedback.events, (QStringList{u"loading:查询中..."_s, u"dismiss"_s}));
+        QCOMPARE(m_kit->service.requests().size(), 1);
+        QCOMPARE(m_kit->service.requests().first().target, QByteArray("/ssr/ssr-invite/myInvites"));
         (void)list->grab();
     }
 
@@ -125,7 +115,7 @@ private slots:
         QVERIFY(card.startsWith(u"邀请用户：xxx"_s));
         QCOMPARE(list->model()->records().first().content.size(), huge.size());
         (void)list->grab();
-        QCOMPARE(m_feedback->events, (QStringList{u"loading:查询中..."_s, u"dismiss"_s}));
+        QCOMPARE(m_kit->feedback.events, (QStringList{u"loading:查询中..."_s, u"dismiss"_s}));
     }
 
     void tenThousandRecordsAreReachable() {
@@ -146,18 +136,18 @@ private slots:
         QAccessibleInterface *last = iface->child(9'999);
         QVERIFY(last);
         QVERIFY(last->text(QAccessible::Name).startsWith(u"邀请用户：user9999@example.com"_s));
-        QCOMPARE(m_feedback->events, (QStringList{u"loading:查询中..."_s, u"dismiss"_s}));
+        QCOMPARE(m_kit->feedback.events, (QStringList{u"loading:查询中..."_s, u"dismiss"_s}));
     }
 
     void aReplyAfterLeavingIsDropped() {
-        m_server->setHandler([](const TestHttpServer::Request &) {
+        m_kit->service.setHandler([](const TestHttpServer::Request &) {
             TestHttpServer::Reply r;
             r.neverAnswer = true;
             return r;
         });
         auto list = std::make_unique<ShareList>();
         list->show();
-        QTRY_COMPARE(m_server->requests().size(), 1);
+        QTRY_COMPARE(m_kit->service.requests().size(), 1);
         list.reset();
         QTest::qWait(50);
     }

@@ -1,12 +1,6 @@
 #pragma once
 
-#include "FakeUserFeedback.h"
-#include "TestHttpServer.h"
-
-#include "core/api/Api.h"
-#include "core/store/MemoryStoreBackend.h"
-#include "core/store/SecureStore.h"
-#include "ui/kit/Motion.h"
+#include "ScreenTestKit.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,12 +12,9 @@
 
 // A service that answers GET /ssr-line/lines with a body the test sets, a store in memory and recorded
 // feedback.
-struct LinesFixture {
+struct LinesFixture : ScreenTestKit {
     LinesFixture() {
-        Motion::setTimeScale(0);
-        Api::setBaseUrlForTests(server.baseUrl());
-        store = &SecureStore::useMemoryBackendForTests();
-        server.setHandler([this](const TestHttpServer::Request &) { return TestHttpServer::json(body); });
+        service.setHandler([this](const TestHttpServer::Request &) { return TestHttpServer::json(body); });
     }
 
     static QJsonObject line(qint64 id, const QString &name, const QString &region, qint64 users = 1,
@@ -49,12 +40,8 @@ struct LinesFixture {
         return records;
     }
 
-    QStringList toasts() const { return feedback.toasts(); }
-
-    TestHttpServer server;
+    TestHttpServer &server = service.server;
     QByteArray body = reply(QJsonArray());
-    MemoryStoreBackend *store = nullptr;
-    FakeUserFeedback feedback;
 };
 
 // The hostile replies both line screens must survive: the body, and how many lines stay.

@@ -1,13 +1,10 @@
 #pragma once
 
-// A small fixture for the account and store screens: a local service with canned replies per path, the
-// real application root (navigator, overlay, dialogs) in a shown window, recorded feedback and a fake
-// browser.
+// A small fixture for the account and store screens: the real application root (navigator, overlay, dialogs)
+// in a shown window, recorded feedback and a fake browser.
 
-#include "FakeUserFeedback.h"
-#include "HttpCallsSettled.h"
 #include "LogCapture.h"
-#include "TestHttpServer.h"
+#include "ScreenTestKit.h"
 #include "app/MyApp.h"
 #include "core/api/Api.h"
 #include "core/store/SecureStore.h"
@@ -24,55 +21,6 @@
 #include <QtTest>
 
 #include <memory>
-
-// Canned replies by path below "/ssr"; every request is recorded. A path without a reply gets a 404
-// envelope.
-class CannedService {
-public:
-    CannedService() : server([this](const TestHttpServer::Request &r) { return answer(r); }) {
-        Api::setBaseUrlForTests(server.baseUrl());
-    }
-
-    static QByteArray envelope(const QJsonValue &data, int statusCode = 200, const QString &statusText = {}) {
-        QJsonObject object{{QStringLiteral("statusCode"), statusCode},
-                           {QStringLiteral("statusText"), statusText}};
-        if (!data.isUndefined())
-            object.insert(QStringLiteral("data"), data);
-        return QJsonDocument(object).toJson(QJsonDocument::Compact);
-    }
-
-    void on(const QByteArray &path, const QByteArray &body) {
-        replies.insert(path, TestHttpServer::json(body));
-    }
-    void onOk(const QByteArray &path, const QJsonValue &data) { on(path, envelope(data)); }
-    void silence(const QByteArray &path) { replies.insert(path, {200, {}, {}, true}); }
-
-    QList<QByteArray> paths() const {
-        QList<QByteArray> list;
-        for (const auto &request : server.requests())
-            list << request.target.mid(4); // without "/ssr"
-        return list;
-    }
-    qsizetype count(const QByteArray &path) const { return paths().count(path); }
-    // Requests that got (or are getting) an answer, silenced ones left out.
-    qsizetype answeredCount() const {
-        qsizetype n = 0;
-        for (const QByteArray &path : paths())
-            n += replies.value(path).neverAnswer ? 0 : 1;
-        return n;
-    }
-
-    QHash<QByteArray, TestHttpServer::Reply> replies;
-    TestHttpServer server;
-
-private:
-    TestHttpServer::Reply answer(const TestHttpServer::Request &request) {
-        const QByteArray path = request.target.mid(4);
-        if (replies.contains(path))
-            return replies.value(path);
-        return TestHttpServer::json(R"({"statusCode":404,"statusText":"no canned reply"})");
-    }
-};
 
 // The application root in a window of the client's size, with a plain home screen and a login route.
 class ScreenHost {

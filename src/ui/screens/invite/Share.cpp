@@ -35,15 +35,12 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int kMaxSaveAttempts = 1000;
 
-QString colorName(QRgb rgba) {
-    return QColor::fromRgba(rgba).name(QColor::HexArgb);
-}
 } // namespace
 
 Share::Share(QWidget *parent) : QWidget(parent) {
     setObjectName(u"share"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"#share { background: %1; }"_s.arg(colorName(Style::kNavyColor)));
+    setStyleSheet(u"#share { background: %1; }"_s.arg(Style::css(Style::kNavyColor)));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -60,7 +57,7 @@ Share::Share(QWidget *parent) : QWidget(parent) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(
-        u"#shareScroll, #shareBody { background: %1; }"_s.arg(colorName(Style::kNavyColor)));
+        u"#shareScroll, #shareBody { background: %1; }"_s.arg(Style::css(Style::kNavyColor)));
     column->addWidget(scroll, 1);
 
     m_body = new QWidget;
@@ -84,7 +81,7 @@ Share::Share(QWidget *parent) : QWidget(parent) {
     auto *box = new QFrame(m_body);
     box->setObjectName(u"inviteBox"_s);
     box->setStyleSheet(u"#inviteBox { background: %1; border-radius: %2px; }"_s.arg(
-        colorName(Style::kInviteFrameColor), QString::number(Style::kInviteBoxRadius)));
+        Style::css(Style::kInviteFrameColor), QString::number(Style::kInviteBoxRadius)));
     auto *boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(Style::kInviteBoxInset, Style::kInviteBoxInset, Style::kInviteBoxInset,
                                   Style::kInviteBoxInset);
@@ -109,7 +106,7 @@ Share::Share(QWidget *parent) : QWidget(parent) {
     auto *textBox = new QFrame(box);
     textBox->setObjectName(u"inviteTextBox"_s);
     textBox->setStyleSheet(u"#inviteTextBox { background: %1; border-radius: %2px; }"_s.arg(
-        colorName(Style::kNavyColor), QString::number(Style::kInviteTextBoxRadius)));
+        Style::css(Style::kNavyColor), QString::number(Style::kInviteTextBoxRadius)));
     auto *textColumn = new QVBoxLayout(textBox);
     textColumn->setContentsMargins(Style::kInviteTextBoxInset, Style::kInviteTextBoxInset,
                                    Style::kInviteTextBoxInset, Style::kInviteTextBoxInset);

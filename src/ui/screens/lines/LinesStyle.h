@@ -6,8 +6,6 @@
 namespace LinesStyle {
 
 // Line list page
-inline constexpr int kTitleBarHeight = 56;
-inline constexpr int kTitleBarIconSize = 24;
 inline constexpr int kPageMargin = 15;
 inline constexpr int kRowGap = 10;
 inline constexpr int kRowHeight = 52;

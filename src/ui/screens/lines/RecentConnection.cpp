@@ -11,12 +11,12 @@
 #include "core/lines/LineSelection.h"
 #include "core/store/StoreKeys.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/IconButton.h"
 #include "ui/kit/Style.h"
 #include "ui/kit/WindowedList.h"
 #include "ui/screens/lines/LineText.h"
 #include "ui/screens/lines/LinesStyle.h"
 #include "ui/screens/lines/RecentCard.h"
-#include "ui/screens/lines/RoundIconButton.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -45,7 +45,8 @@ RecentConnection::RecentConnection(QWidget *parent) : QWidget(parent) {
     m_title = new QLabel(u"优质线路"_s, this);
     m_title->setObjectName(u"recentTitle"_s);
     m_title->setFont(Fonts::text(LinesStyle::kPanelHeadingFontSize, QFont::Bold));
-    m_refresh = new RoundIconButton(u"refresh"_s, u"刷新"_s, LinesStyle::kPanelRefreshIconSize, this);
+    m_refresh = new IconButton(u"refresh"_s, u"刷新"_s, LinesStyle::kPanelRefreshIconSize, this,
+                               IconButton::Shape::Round);
     m_refresh->setObjectName(u"recentRefresh"_s);
     m_refresh->setFixedSize(LinesStyle::kPanelRefreshIconSize + 8, LinesStyle::kPanelRefreshIconSize + 8);
     connect(m_refresh, &Pressable::pressed, this, &RecentConnection::getServerList);

@@ -11,7 +11,7 @@
 
 class QLabel;
 class QScrollArea;
-class RoundIconButton;
+class IconButton;
 class WindowedList;
 
 // The recommended lines panel of the home screen: every line as a card in one sideways row, the stored
@@ -53,7 +53,7 @@ private:
     std::optional<QString> m_highlightedId;
     QLabel *m_title;
     QLabel *m_hint;
-    RoundIconButton *m_refresh;
+    IconButton *m_refresh;
     QScrollArea *m_scroll;
     WindowedList *m_cards;
     EventSubscription m_lineSelect;

@@ -7,13 +7,14 @@
 #include "core/lines/LineSelectEvent.h"
 #include "core/lines/LineSelection.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/IconButton.h"
 #include "ui/kit/MarqueeStrip.h"
 #include "ui/kit/Navigator.h"
+#include "ui/kit/PageTitleBar.h"
 #include "ui/kit/Style.h"
 #include "ui/kit/WindowedList.h"
 #include "ui/screens/lines/LineText.h"
 #include "ui/screens/lines/LinesStyle.h"
-#include "ui/screens/lines/RoundIconButton.h"
 #include "ui/screens/lines/ServerListRow.h"
 
 #include <QHBoxLayout>
@@ -25,39 +26,19 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-QString hex(QRgb c) {
-    return QColor::fromRgba(c).name(QColor::HexArgb);
-}
-} // namespace
-
 ServerListPage::ServerListPage(QWidget *parent) : QWidget(parent) {
     setObjectName(u"serverListPage"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"#serverListPage { background: %1; }"_s.arg(hex(Style::kPageGreyColor)));
+    setStyleSheet(u"#serverListPage { background: %1; }"_s.arg(Style::css(Style::kPageGreyColor)));
 
-    auto *titleBar = new QWidget(this);
-    titleBar->setObjectName(u"serverListTitleBar"_s);
-    titleBar->setAttribute(Qt::WA_StyledBackground);
-    titleBar->setStyleSheet(u"#serverListTitleBar { background: %1; }"_s.arg(hex(Style::kGrayColor)));
-    titleBar->setFixedHeight(LinesStyle::kTitleBarHeight);
-    auto *back = new RoundIconButton(u"arrow_back"_s, u"返回"_s, LinesStyle::kTitleBarIconSize, titleBar);
-    back->setObjectName(u"backButton"_s);
-    back->setColors(Qt::transparent, QColor::fromRgba(Style::kWhiteColor));
-    back->setFixedSize(LinesStyle::kTitleBarHeight, LinesStyle::kTitleBarHeight);
-    connect(back, &Pressable::pressed, this, [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->pop();
-    });
-    auto *title = new QLabel(u"节点列表"_s, titleBar);
-    title->setObjectName(u"serverListTitle"_s);
-    title->setFont(Fonts::text(Style::kTitleFontSize, QFont::Medium));
-    title->setStyleSheet(u"color: %1;"_s.arg(hex(Style::kWhiteColor)));
-    auto *titleRow = new QHBoxLayout(titleBar);
-    titleRow->setContentsMargins(0, 0, LinesStyle::kTitleBarHeight, 0);
-    titleRow->setSpacing(0);
-    titleRow->addWidget(back);
-    titleRow->addWidget(title, 1, Qt::AlignCenter);
+    PageTitleBar::Look look(QColor::fromRgba(Style::kGrayColor), QColor::fromRgba(Style::kWhiteColor));
+    look.titleFont = Fonts::text(Style::kTitleFontSize, QFont::Medium);
+    look.centeredTitle = true;
+    // As wide on the right as the back control, so that the title sits in the middle of the bar.
+    look.margins = QMargins(0, 0, Style::kTitleBarHeight, 0);
+    look.spacing = 0;
+    look.backExtent = Style::kTitleBarHeight;
+    auto *titleBar = new PageTitleBar(u"节点列表"_s, look, this);
 
     WindowedList::Metrics metrics;
     metrics.orientation = Qt::Vertical;
@@ -82,7 +63,7 @@ ServerListPage::ServerListPage(QWidget *parent) : QWidget(parent) {
         this);
     m_rows->setObjectName(u"serverRows"_s);
     m_rows->setAttribute(Qt::WA_StyledBackground);
-    m_rows->setStyleSheet(u"#serverRows { background: %1; }"_s.arg(hex(Style::kPageGreyColor)));
+    m_rows->setStyleSheet(u"#serverRows { background: %1; }"_s.arg(Style::css(Style::kPageGreyColor)));
     // The notice strip and the rows scroll together; the title bar stays.
     m_rows->setHeader(new MarqueeStrip(
         u"线路延迟情况仅提供参考，与实际使用体验无关，不同地区和不同宽带在使用也会有不同的效果！"_s));
@@ -93,8 +74,8 @@ ServerListPage::ServerListPage(QWidget *parent) : QWidget(parent) {
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(m_rows);
     // Below a short list the view shows the page's grey, not the window's.
-    m_scroll->setStyleSheet(
-        u"#serverListScroll, #qt_scrollarea_viewport { background: %1; }"_s.arg(hex(Style::kPageGreyColor)));
+    m_scroll->setStyleSheet(u"#serverListScroll, #qt_scrollarea_viewport { background: %1; }"_s.arg(
+        Style::css(Style::kPageGreyColor)));
     m_rows->watch(m_scroll);
 
     auto *page = new QVBoxLayout(this);
@@ -103,7 +84,8 @@ ServerListPage::ServerListPage(QWidget *parent) : QWidget(parent) {
     page->addWidget(titleBar);
     page->addWidget(m_scroll, 1);
 
-    m_refresh = new RoundIconButton(u"refresh"_s, u"刷新"_s, LinesStyle::kRefreshIconSize, this);
+    m_refresh =
+        new IconButton(u"refresh"_s, u"刷新"_s, LinesStyle::kRefreshIconSize, this, IconButton::Shape::Round);
     m_refresh->setObjectName(u"refreshButton"_s);
     m_refresh->setColors(QColor::fromRgba(Style::kGrayColor), QColor::fromRgba(Style::kWhiteColor));
     m_refresh->setFixedSize(LinesStyle::kRefreshButtonSize, LinesStyle::kRefreshButtonSize);

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QWidget>
 
-class RoundIconButton;
+class IconButton;
 class QScrollArea;
 class WindowedList;
 
@@ -38,7 +38,7 @@ private:
     QList<ServerEntity> m_lines;
     QScrollArea *m_scroll;
     WindowedList *m_rows;
-    RoundIconButton *m_refresh;
+    IconButton *m_refresh;
     bool m_shownOnce = false;
     // A reply of an earlier fetch must not replace the rows of a later one.
     int m_fetch = 0;

@@ -3,8 +3,8 @@
 #include "core/api/HttpUtils.h"
 #include "core/common/DebugLog.h"
 #include "ui/kit/Fonts.h"
-#include "ui/kit/IconButton.h"
 #include "ui/kit/Navigator.h"
+#include "ui/kit/PageTitleBar.h"
 #include "ui/kit/Style.h"
 #include "ui/screens/store/CouponListView.h"
 #include "ui/screens/store/VPNPackagePage.h"
@@ -17,38 +17,21 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-constexpr int kBackIconSize = 24;
-} // namespace
-
 CouponList::CouponList(QWidget *parent)
-    : QWidget(parent), m_back(new IconButton(u"arrow_back"_s, u"返回"_s, kBackIconSize)),
-      m_body(new QStackedWidget(this)), m_empty(new QLabel(u"暂无优惠券"_s)), m_list(new CouponListView) {
+    : QWidget(parent), m_body(new QStackedWidget(this)), m_empty(new QLabel(u"暂无优惠券"_s)),
+      m_list(new CouponListView) {
     setObjectName(u"couponList"_s);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"#couponList { background: %1; }"_s.arg(QColor::fromRgba(Style::kPageGreyColor).name()));
 
-    auto *titleBar = new QWidget(this);
-    titleBar->setObjectName(u"couponTitleBar"_s);
-    titleBar->setAttribute(Qt::WA_StyledBackground);
-    titleBar->setStyleSheet(
-        u"#couponTitleBar { background: %1; }"_s.arg(QColor::fromRgba(Style::kGrayColor).name()));
-    titleBar->setFixedHeight(Style::kCouponTitleBarHeight);
-    m_back->setObjectName(u"backButton"_s);
-    m_back->setParent(titleBar);
-    connect(m_back, &Pressable::pressed, this, [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->pop();
-    });
-    auto *title = new QLabel(u"优惠券管理"_s, titleBar);
-    title->setFont(Fonts::text(Style::kTitleFontSize, QFont::Bold));
-    title->setStyleSheet(u"color: white;"_s);
-    auto *titleRow = new QHBoxLayout(titleBar);
-    titleRow->setContentsMargins(8, 0, 16, 0);
-    titleRow->setSpacing(8);
-    titleRow->addWidget(m_back);
-    titleRow->addWidget(title);
-    titleRow->addStretch();
+    PageTitleBar::Look look(QColor::fromRgba(Style::kGrayColor), Qt::white);
+    look.height = Style::kCouponTitleBarHeight;
+    look.titleFont = Fonts::text(Style::kTitleFontSize, QFont::Bold);
+    look.margins = QMargins(8, 0, 16, 0);
+    look.spacing = 8;
+    look.backExtent = 0;
+    look.flatBack = true;
+    auto *titleBar = new PageTitleBar(u"优惠券管理"_s, look, this);
 
     m_empty->setObjectName(u"emptyCoupons"_s);
     m_empty->setAlignment(Qt::AlignCenter);

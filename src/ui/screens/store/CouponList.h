@@ -5,7 +5,6 @@
 #include <QWidget>
 
 class CouponListView;
-class IconButton;
 class QLabel;
 class QStackedWidget;
 
@@ -26,7 +25,6 @@ protected:
 
 private:
     bool m_started = false;
-    IconButton *m_back;
     QStackedWidget *m_body;
     QLabel *m_empty;
     CouponListView *m_list;
