@@ -4,8 +4,8 @@
 #include "connection/MyHomePageState.h"
 #include "ui/kit/AppWindow.h"
 #include "ui/kit/Navigator.h"
-#include "ui/tray/SystemTrayIcon.h"
-#include "ui/tray/TrayController.h"
+#include "ui/screens/tray/SystemTrayIcon.h"
+#include "ui/screens/tray/TrayController.h"
 
 #include <QPointer>
 

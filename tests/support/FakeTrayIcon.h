@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/tray/TrayIcon.h"
+#include "ui/screens/tray/TrayIcon.h"
 
 #include <QMap>
 #include <QPair>

@@ -2,7 +2,7 @@
 #include "HomeFixture.h"
 #include "app/AppTray.h"
 #include "ui/kit/MessageDialog.h"
-#include "ui/tray/TrayController.h"
+#include "ui/screens/tray/TrayController.h"
 
 #include <QLabel>
 #include <QPushButton>

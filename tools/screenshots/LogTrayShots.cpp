@@ -5,9 +5,9 @@
 #include "ui/kit/Style.h"
 #include "ui/screens/home/HomeMenu.h"
 #include "ui/screens/log/LogPage.h"
-#include "ui/tray/SystemTrayIcon.h"
-#include "ui/tray/TrayArt.h"
-#include "ui/tray/TrayController.h"
+#include "ui/screens/tray/SystemTrayIcon.h"
+#include "ui/screens/tray/TrayArt.h"
+#include "ui/screens/tray/TrayController.h"
 
 #include <QLineEdit>
 #include <QMenu>

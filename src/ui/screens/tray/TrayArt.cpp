@@ -1,6 +1,6 @@
-#include "ui/tray/TrayArt.h"
+#include "ui/screens/tray/TrayArt.h"
 
-#include "ui/tray/TrayStyle.h"
+#include "ui/screens/tray/TrayStyle.h"
 
 #include <QPainter>
 #include <QPixmap>

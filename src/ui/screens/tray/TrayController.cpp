@@ -1,4 +1,4 @@
-#include "ui/tray/TrayController.h"
+#include "ui/screens/tray/TrayController.h"
 
 #include "connection/MyHomePageState.h"
 #include "core/common/AppCommon.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "connection/MyHomePageState.h"
-#include "ui/tray/TrayIcon.h"
+#include "ui/screens/tray/TrayIcon.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "ui/tray/SystemTrayIcon.h"
+#include "ui/screens/tray/SystemTrayIcon.h"
 
-#include "ui/tray/TrayArt.h"
-#include "ui/tray/TrayStyle.h"
+#include "ui/screens/tray/TrayArt.h"
+#include "ui/screens/tray/TrayStyle.h"
 
 #include <QAction>
 #include <QMenu>
