@@ -1,8 +1,11 @@
 #include "app/AppFeedback.h"
+#include "app/AppTray.h"
 #include "app/ExitGuard.h"
+#include "app/HostMessages.h"
 #include "app/MyApp.h"
 #include "app/RestoreProxyRun.h"
 #include "app/SingleInstance.h"
+#include "connection/HostMessageReceiver.h"
 #include "connection/V2rayUtil.h"
 #include "core/api/Api.h"
 #include "platform/ParentConsole.h"
@@ -14,6 +17,7 @@
 #include "ui/screens/admin/AdminPage.h"
 #include "ui/screens/home/MyHomePage.h"
 #include "ui/screens/lines/ServerListPage.h"
+#include "ui/screens/log/LogPage.h"
 #include "ui/screens/login/LoginPage.h"
 #include "ui/screens/store/OrderHandOff.h"
 
@@ -45,6 +49,7 @@ void registerScreens(PlatformServices &platform) {
     Navigator::registerRoute(u"/login"_s, [&platform] { return new LoginPage(platform); });
     Navigator::registerRoute(u"/serverList"_s, [] { return new ServerListPage; });
     Navigator::registerRoute(u"/admin"_s, [] { return new AdminPage; });
+    Navigator::registerRoute(HostMessages::kLogRoute, [] { return new LogPage; });
 }
 
 // "--route NAME" opens a named route over the home screen once the splash is gone, for testing; the
@@ -85,7 +90,9 @@ int main(int argc, char **argv) {
     // One set of platform facilities for the whole run: the system proxy, the core and the host channel
     // must not be driven from two places.
     const std::unique_ptr<PlatformServices> platform = PlatformServices::createDefault();
-    V2rayUtil::install(platform->hostChannel.get());
+    // The client is the whole desktop program: its host messages are for itself.
+    HostMessageReceiver host(*platform->hostChannel);
+    V2rayUtil::install(&host);
     OrderHandOff::install(platform->urlOpener.get());
 
     std::unique_ptr<AppWindow> window;
@@ -115,6 +122,8 @@ int main(int argc, char **argv) {
         layout->addWidget(root);
         feedback = std::make_unique<AppFeedback>(root);
         UserFeedback::install(feedback.get());
+        HostMessages::receive(host, root);
+        AppTray::create(window.get(), root);
     });
     const int status = QApplication::exec();
     UserFeedback::install(nullptr);

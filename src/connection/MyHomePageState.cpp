@@ -82,6 +82,7 @@ void MyHomePageState::getV2rayInfoAndOpen() {
         if (!lineId || lineId->isEmpty()) {
             UserFeedback::current()->showInfo(kNoLineToast);
             finishConnecting();
+            emit failureShown(kNoLineToast);
             return;
         }
         getV2rayConfig(*lineId, m_v2rayType);
@@ -98,8 +99,12 @@ void MyHomePageState::getV2rayConfig(const QString &lineId, int mode) {
             if (attempt != m_attempt)
                 return;
             AppCommon::dealRes(response, [this, response]() { startV2ray(response); });
-            if (response.statusCode != 200)
-                finishConnecting();
+            if (response.statusCode == 200)
+                return;
+            finishConnecting();
+            // An expired session shows the login screen instead.
+            if (response.statusCode != 401 && response.statusCode != 440)
+                emit failureShown(response.statusText);
         });
 }
 
@@ -280,6 +285,7 @@ void MyHomePageState::dropConnection(const QString &toast, const QString &detail
         m_ssProcess->kill();
     emit changed();
     UserFeedback::current()->showError(toast);
+    emit failureShown(toast);
 }
 
 // Watching runs exactly while the connection is up and nothing else is under way.
@@ -335,6 +341,7 @@ void MyHomePageState::failConnecting(const QString &toast, const QString &detail
         m_ssProcess->kill();
     setPhase(Phase::Idle);
     UserFeedback::current()->showError(toast);
+    emit failureShown(toast);
 }
 
 void MyHomePageState::finishConnecting() {

@@ -118,6 +118,9 @@ signals:
     void changed();
     // While connected, another program pointed the system proxy elsewhere; once per change.
     void proxyChangedElsewhere();
+    // A connect was refused or failed, or the connection ended on its own; `toast` is what the user was
+    // shown in the window, for a user who is not looking at it.
+    void failureShown(const QString &toast);
 
 private:
     enum class Phase { Idle, Connecting, Disconnecting, Closing };

@@ -25,5 +25,6 @@ void homeChecks();
 void loginAndLines();
 void accountAndStore();
 void inviteAndAdmin();
+void logAndTray();
 
 } // namespace Shots

@@ -212,5 +212,6 @@ int main(int argc, char **argv) {
     Shots::loginAndLines();
     Shots::accountAndStore();
     Shots::inviteAndAdmin();
+    Shots::logAndTray();
     return Shots::failures() == 0 ? 0 : 1;
 }

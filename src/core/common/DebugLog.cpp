@@ -1,5 +1,7 @@
 #include "core/common/DebugLog.h"
 
+#include "core/common/LogBuffer.h"
+
 #include <cstdio>
 
 namespace {
@@ -14,6 +16,7 @@ void DebugLog::write(const QString &line) {
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+    LogBuffer::instance().append(line);
     if (observer())
         observer()(line);
 }

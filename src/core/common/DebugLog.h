@@ -6,7 +6,7 @@
 
 // The client's console log: plain lines on standard output, flushed at once so that a line written just
 // before a crash or a kill is not lost. No levels, no file. Callers never pass the session token or a
-// password.
+// password. Each line is also kept in LogBuffer for the log screen.
 class DebugLog {
 public:
     static void write(const QString &line);

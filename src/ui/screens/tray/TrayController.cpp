@@ -1,0 +1,84 @@
+#include "ui/screens/tray/TrayController.h"
+
+#include "connection/MyHomePageState.h"
+#include "core/common/AppCommon.h"
+#include "core/store/StoreKeys.h"
+#include "ui/screens/home/ConnectionStats.h"
+#include "ui/screens/home/V2rayTypeSelectPage.h"
+
+using namespace Qt::StringLiterals;
+
+TrayController::TrayController(TrayIcon &icon, Window window, QObject *parent)
+    : QObject(parent), m_icon(icon), m_window(std::move(window)) {
+    m_icon.setItem(TrayIcon::Item::ShowWindow, kShowWindowText, true);
+    m_icon.setItem(TrayIcon::Item::Quit, kQuitText, true);
+    connect(&m_icon, &TrayIcon::triggered, this, &TrayController::onTriggered);
+    connect(&m_icon, &TrayIcon::activated, this, [this] {
+        if (m_window.bringToFront)
+            m_window.bringToFront();
+    });
+    refresh();
+}
+
+void TrayController::setState(MyHomePageState *state) {
+    if (state == m_state)
+        return;
+    if (m_state)
+        m_state->disconnect(this);
+    m_state = state;
+    if (m_state) {
+        connect(m_state, &MyHomePageState::changed, this, &TrayController::refresh);
+        connect(m_state, &MyHomePageState::failureShown, this, &TrayController::onFailure);
+        // A state that goes takes its connection with it.
+        connect(m_state, &QObject::destroyed, this, &TrayController::refresh);
+    }
+    refresh();
+}
+
+void TrayController::refresh() {
+    const bool connected = m_state && m_state->isConnected();
+    if (connected && !m_shownConnected)
+        readRegion();
+    m_shownConnected = connected;
+    m_icon.setLook(connected ? TrayIcon::Look::Connected : TrayIcon::Look::Disconnected);
+    m_icon.setToolTip(connected ? kConnectedTip + m_region + u"（"_s +
+                                      V2rayTypeSelectPage::nameOf(m_state->v2rayType()) + u"）"_s
+                                : kDisconnectedTip);
+    m_icon.setItem(TrayIcon::Item::Connection, connected ? kDisconnectText : kConnectText,
+                   m_state != nullptr);
+}
+
+// The line cannot change while connected: one read per connection is enough.
+void TrayController::readRegion() {
+    // As the connection row shows it, also while the store has not answered yet.
+    m_region = ConnectionStats::kDefaultRegion;
+    AppCommon::getStorage(StoreKeys::kDefRegion, this, [this](std::optional<QString> region) {
+        if (region)
+            m_region = *region;
+        refresh();
+    });
+}
+
+void TrayController::onTriggered(TrayIcon::Item item) {
+    switch (item) {
+    case TrayIcon::Item::Connection:
+        // Exactly the power button's press, with its refusals and toasts.
+        if (m_state)
+            m_state->pressBtn();
+        break;
+    case TrayIcon::Item::ShowWindow:
+        if (m_window.bringToFront)
+            m_window.bringToFront();
+        break;
+    case TrayIcon::Item::Quit:
+        if (m_window.requestClose)
+            m_window.requestClose();
+        break;
+    }
+}
+
+void TrayController::onFailure(const QString &toast) {
+    if (m_window.isSeen && m_window.isSeen())
+        return;
+    m_icon.showMessage(kAppName, toast);
+}

@@ -1,0 +1,187 @@
+#include "FakeTrayIcon.h"
+#include "HomeFixture.h"
+#include "app/AppTray.h"
+#include "ui/kit/MessageDialog.h"
+#include "ui/screens/tray/TrayController.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+using Item = TrayIcon::Item;
+
+// The client root with a home screen and the tray on a fake icon.
+struct TrayFixture : HomeFixture {
+    TrayFixture() : icon(new FakeTrayIcon), tray(new AppTray(icon, window.get(), app)) {}
+    FakeTrayIcon *icon;
+    AppTray *tray;
+};
+
+MessageDialog *shownDialog(const QWidget *window) {
+    for (auto *dialog : window->findChildren<MessageDialog *>()) {
+        if (dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+QString messageOf(const QWidget *window) {
+    MessageDialog *dialog = shownDialog(window);
+    if (!dialog)
+        return {};
+    QStringList texts;
+    for (auto *label : dialog->findChildren<QLabel *>())
+        texts << label->text();
+    return texts.join(u'|');
+}
+} // namespace
+
+class TstTrayController : public QObject {
+    Q_OBJECT
+private slots:
+    void menuFollowsTheHomeScreen() {
+        TrayFixture f;
+        QVERIFY(f.icon->shown);
+        // The splash screen comes first.
+        QVERIFY(!f.icon->enabled(Item::Connection));
+        QCOMPARE(f.icon->text(Item::ShowWindow), u"显示主窗口"_s);
+        QCOMPARE(f.icon->text(Item::Quit), u"退出"_s);
+        QVERIFY(f.waitForHome());
+        QCOMPARE(f.icon->text(Item::Connection), u"连接"_s);
+        QVERIFY(f.icon->enabled(Item::Connection));
+        QCOMPARE(f.icon->toolTip, u"Norvel加速器 - 未连接"_s);
+        QCOMPARE(f.icon->look, TrayIcon::Look::Disconnected);
+
+        // A screen pushed over the home screen leaves the connection within reach.
+        f.app->navigator()->pushNamed(u"/serverList"_s);
+        QVERIFY(f.icon->enabled(Item::Connection));
+        // On the login screen there is no connection to press.
+        f.app->navigator()->replaceAllNamed(u"/login"_s);
+        QVERIFY(!f.icon->enabled(Item::Connection));
+        f.icon->trigger(Item::Connection);
+        QVERIFY(f.cores->processes.isEmpty());
+    }
+
+    void connectsAndDisconnectsAsThePowerButton_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("toolTip");
+        QTest::newRow("smart") << MyHomePageState::kSmartMode
+                               << u"Norvel加速器 - 已连接：日本-东京（智能代理）"_s;
+        QTest::newRow("global") << MyHomePageState::kGlobalMode
+                                << u"Norvel加速器 - 已连接：日本-东京（全局代理）"_s;
+    }
+    void connectsAndDisconnectsAsThePowerButton() {
+        QFETCH(int, mode);
+        QFETCH(QString, toolTip);
+        TrayFixture f;
+        QVERIFY(f.waitForHome());
+        f.storeLine(u"7"_s, u"日本-东京"_s);
+        f.home()->state().setV2rayType(mode);
+        f.icon->trigger(Item::Connection);
+        // A second press while connecting is ignored, as on the power button.
+        f.icon->trigger(Item::Connection);
+        QTRY_VERIFY(f.home()->state().isConnected() && f.settled());
+        QCOMPARE(f.cores->processes.size(), qsizetype(1));
+        QTRY_COMPARE(f.icon->toolTip, toolTip);
+        QCOMPARE(f.icon->look, TrayIcon::Look::Connected);
+        QCOMPARE(f.icon->text(Item::Connection), u"断开"_s);
+        QVERIFY(f.proxy->enabled);
+
+        f.icon->trigger(Item::Connection);
+        QTRY_VERIFY(!f.home()->state().isConnected() && f.settled());
+        QVERIFY(!f.proxy->enabled);
+        QCOMPARE(f.icon->toolTip, u"Norvel加速器 - 未连接"_s);
+        QCOMPARE(f.icon->look, TrayIcon::Look::Disconnected);
+        QCOMPARE(f.icon->text(Item::Connection), u"连接"_s);
+        QVERIFY(f.icon->messages.isEmpty());
+    }
+
+    // The power button's refusal, as a toast in the window and, for a user who is not looking at the
+    // window, as a notification of the icon.
+    void refusalIsToldWhereTheUserLooks_data() {
+        QTest::addColumn<bool>("minimised");
+        QTest::newRow("window in front") << false;
+        QTest::newRow("window minimised") << true;
+    }
+    void refusalIsToldWhereTheUserLooks() {
+        QFETCH(bool, minimised);
+        TrayFixture f;
+        QVERIFY(f.waitForHome());
+        if (minimised)
+            f.window->showMinimized();
+        f.icon->trigger(Item::Connection);
+        QTRY_VERIFY(f.feedback->events.contains(u"info:请先选择加速线路！"_s));
+        QTRY_VERIFY(f.settled());
+        QVERIFY(!f.home()->state().isConnected());
+        QCOMPARE(f.icon->messages,
+                 minimised ? QStringList{u"Norvel加速器|请先选择加速线路！"_s} : QStringList());
+    }
+
+    void coreDeathIsNotifiedWhileTheWindowIsAway() {
+        TrayFixture f;
+        QVERIFY(f.waitForHome());
+        QVERIFY(f.connectHome());
+        f.window->showMinimized();
+        f.cores->processes.last()->exitNow(3);
+        QTRY_COMPARE(f.icon->messages, QStringList{u"Norvel加速器|加速核心已退出，连接已断开"_s});
+        QCOMPARE(f.icon->look, TrayIcon::Look::Disconnected);
+        QCOMPARE(f.icon->toolTip, u"Norvel加速器 - 未连接"_s);
+    }
+
+    void connectFailureIsNotifiedWhileTheWindowIsAway() {
+        TrayFixture f;
+        QVERIFY(f.waitForHome());
+        f.storeLine();
+        f.replies.insert("/ssr-line/v2rayConfig/7/1", homeEnvelope(403, QJsonValue(), u"线路维护中"_s));
+        f.window->showMinimized();
+        f.icon->trigger(Item::Connection);
+        QTRY_COMPARE(f.icon->messages, QStringList{u"Norvel加速器|线路维护中"_s});
+        QVERIFY(f.feedback->events.contains(u"error:线路维护中"_s));
+    }
+
+    void iconAndMenuBringTheWindowBack_data() {
+        QTest::addColumn<bool>("byMenu");
+        QTest::newRow("activated") << false;
+        QTest::newRow("显示主窗口") << true;
+    }
+    void iconAndMenuBringTheWindowBack() {
+        QFETCH(bool, byMenu);
+        TrayFixture f;
+        QVERIFY(f.waitForHome());
+        f.window->showMinimized();
+        QTRY_VERIFY(f.window->isMinimized());
+        if (byMenu)
+            f.icon->trigger(Item::ShowWindow);
+        else
+            f.icon->activate();
+        QTRY_VERIFY(!f.window->isMinimized() && f.window->isVisible());
+    }
+
+    // "退出" is the window's close request: the same question, and "取消" keeps everything.
+    void quitAsksAsTheWindowDoes() {
+        TrayFixture f;
+        QVERIFY(f.waitForHome());
+        QVERIFY(f.connectHome());
+        f.window->showMinimized();
+        f.icon->trigger(Item::Quit);
+        QTRY_VERIFY(messageOf(f.window.get()).contains(u"确认退出吗？"_s));
+        QVERIFY(!f.window->isMinimized());
+        shownDialog(f.window.get())->cancelButton()->click();
+        QTRY_VERIFY(!shownDialog(f.window.get()));
+        QVERIFY(f.window->isVisible());
+        QVERIFY(f.home()->state().isConnected());
+
+        f.icon->trigger(Item::Quit);
+        QTRY_VERIFY(messageOf(f.window.get()).contains(u"确认退出吗？"_s));
+        shownDialog(f.window.get())->confirmButton()->click();
+        QTRY_VERIFY(!f.window->isVisible());
+        QVERIFY(!f.proxy->enabled);
+        QCOMPARE(f.runningCores(), 0);
+    }
+};
+
+QTEST_MAIN(TstTrayController)
+#include "tst_traycontroller.moc"
