@@ -11,7 +11,7 @@ CoreOutputLogger::CoreOutputLogger(CoreProcess *process) : QObject(process) {
 void CoreOutputLogger::onOutput(const QByteArray &bytes) {
     if (m_broken)
         return;
-    QString chunk = m_decoder.decode(bytes);
+    const QString decoded = m_decoder.decode(bytes);
     if (m_decoder.hasError()) {
         m_broken = true;
         DebugLog::write(
@@ -19,17 +19,32 @@ void CoreOutputLogger::onOutput(const QByteArray &bytes) {
         return;
     }
     // The console line ends here; the core's own line break would leave an empty line after each chunk.
+    QString chunk = decoded;
     while (chunk.endsWith(u'\n') || chunk.endsWith(u'\r'))
         chunk.chop(1);
-    if (chunk.isEmpty())
+    if (!chunk.isEmpty())
+        DebugLog::write(kPrefix + chunk);
+    // A line may come in two reads: only whole lines are judged, the unfinished end waits for the next read.
+    QStringList lines = (m_unfinished + decoded).split(u'\n');
+    m_unfinished = lines.takeLast();
+    for (const QString &line : std::as_const(lines))
+        judge(line.trimmed());
+}
+
+void CoreOutputLogger::judge(const QString &line) {
+    if (line.isEmpty())
         return;
-    DebugLog::write(kPrefix + chunk);
-    const QStringList lines = chunk.split(u'\n', Qt::SkipEmptyParts);
-    if (!lines.isEmpty())
-        m_lastLine = lines.last().trimmed();
-    for (const QString &line : lines) {
-        if (line.contains(QLatin1String("fail"), Qt::CaseInsensitive) ||
-            line.contains(QLatin1String("error"), Qt::CaseInsensitive))
-            m_lastErrorLine = line.trimmed();
-    }
+    m_lastLine = line;
+    if (line.contains(QLatin1String("fail"), Qt::CaseInsensitive) ||
+        line.contains(QLatin1String("error"), Qt::CaseInsensitive))
+        m_lastErrorLine = line;
+}
+
+QString CoreOutputLogger::lastErrorLine() const {
+    // A core that died in the middle of a line said that much last.
+    const QString rest = m_unfinished.trimmed();
+    if (rest.contains(QLatin1String("fail"), Qt::CaseInsensitive) ||
+        rest.contains(QLatin1String("error"), Qt::CaseInsensitive))
+        return rest;
+    return m_lastErrorLine;
 }

@@ -18,7 +18,7 @@ public:
     // The last non-empty line the core wrote, for the log when it dies.
     QString lastLine() const { return m_lastLine; }
     // The last line that reports a failure ("failed", "error"), for the user when the core dies starting.
-    QString lastErrorLine() const { return m_lastErrorLine; }
+    QString lastErrorLine() const;
 
 private:
     void onOutput(const QByteArray &bytes);
@@ -28,4 +28,5 @@ private:
     bool m_broken = false;
     QString m_lastLine;
     QString m_lastErrorLine;
+    QString m_unfinished;
 };

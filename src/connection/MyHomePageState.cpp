@@ -18,7 +18,11 @@
 #include "platform/PlatformServices.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
+#include <algorithm>
 
 #include <utility>
 
@@ -152,7 +156,43 @@ void MyHomePageState::checkLocalPort(const QString &config) {
     });
 }
 
+namespace {
+// Values of the configuration a user must not read in a toast: the line's credentials, and any long value
+// (keys, tokens). The core quotes them when it refuses them.
+void collectSecrets(const QJsonValue &value, const QString &key, QStringList &secrets) {
+    static const QStringList kSecretKeys{QStringLiteral("id"),        QStringLiteral("password"),
+                                         QStringLiteral("pass"),      QStringLiteral("user"),
+                                         QStringLiteral("email"),     QStringLiteral("privateKey"),
+                                         QStringLiteral("publicKey"), QStringLiteral("shortId"),
+                                         QStringLiteral("seed"),      QStringLiteral("key")};
+    constexpr qsizetype kLongValue = 16;
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            collectSecrets(it.value(), it.key(), secrets);
+    } else if (value.isArray()) {
+        for (const QJsonValue &item : value.toArray())
+            collectSecrets(item, key, secrets);
+    } else if (value.isString()) {
+        const QString text = value.toString();
+        if (!text.isEmpty() && (kSecretKeys.contains(key) || text.size() >= kLongValue))
+            secrets << text;
+    }
+}
+} // namespace
+
+QString MyHomePageState::withoutSecrets(QString line) const {
+    for (const QString &secret : m_configSecrets)
+        line.replace(secret, QStringLiteral("***"));
+    return line;
+}
+
 void MyHomePageState::launchCore(const QString &config) {
+    m_configSecrets.clear();
+    collectSecrets(QJsonDocument::fromJson(config.toUtf8()).object(), QString(), m_configSecrets);
+    // The longest first, so that a secret inside another is not left half shown.
+    std::sort(m_configSecrets.begin(), m_configSecrets.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
     const QString path = m_platform.coreConfigFile->path();
     DebugLog::write(QStringLiteral("update config") + path);
     const PlatformResult written = m_platform.coreConfigFile->write(config.toUtf8());
@@ -262,7 +302,8 @@ void MyHomePageState::onCoreExited(CoreProcess *process, int exitCode) {
             return;
         const QString line = coreErrorLine(process);
         failConnecting(line.isEmpty() ? kCoreStartFailedToast
-                                      : kCoreFailedWithLineToast.arg(displayText(line, kMaxCoreLineChars)),
+                                      : kCoreFailedWithLineToast.arg(
+                                            displayText(withoutSecrets(line), kMaxCoreLineChars)),
                        QStringLiteral("xray exited with code %1 while starting; %2")
                            .arg(exitCode)
                            .arg(lastWords(process)));

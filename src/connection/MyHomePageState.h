@@ -135,6 +135,7 @@ private:
     // A connection that was up ends without the user: proxy cleared, core ended, the user told.
     void dropConnection(const QString &toast, const QString &detail);
     void updateWatching();
+    QString withoutSecrets(QString line) const;
     QString coreErrorLine(CoreProcess *process) const;
     void finishConnecting();
     void clearProxyInBackground();
@@ -169,4 +170,5 @@ private:
     // Alive while connected.
     QPointer<CoreWatchdog> m_watchdog;
     QPointer<QObject> m_proxyGuard;
+    QStringList m_configSecrets; // of the configuration the core was last started with
 };

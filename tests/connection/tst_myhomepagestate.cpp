@@ -741,6 +741,29 @@ private slots:
             QCOMPARE(f.portCheck->checked, QList<quint16>{f.port});
     }
 
+    // The core quotes a value it refuses, and the line's credentials are in the configuration: the toast
+    // shows the line without them. A line that comes in two reads is judged whole.
+    void coreLineToastKeepsTheLinesSecrets() {
+        Fixture f;
+        f.cores->onStarted = [](FakeCoreProcess *p) {
+            QTimer::singleShot(10, p, [p] {
+                p->writeOutput("main: failed to create server > invalid UU");
+                p->writeOutput("ID: SECRET-UUID-1234 for vnext.example\n");
+                p->exitNow(23);
+            });
+        };
+        f.storeLine(QStringLiteral("7"));
+        const QString config =
+            QStringLiteral(R"({"outbounds":[{"settings":{"vnext":[{"address":"vnext.example",)"
+                           R"("users":[{"id":"SECRET-UUID-1234"}]}]}}]})");
+        f.reply(envelope(200, config));
+        f.state->pressBtn();
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled(), 5000);
+        QCOMPARE(f.feedback.toasts(),
+                 QStringList{QStringLiteral("error:加速核心启动失败：main: failed to create server > invalid "
+                                            "UUID: *** for vnext.example")});
+    }
+
     // A core whose process lives but no longer serves is ended like a dead one; a serving one is left
     // alone, and its probes leave no socket behind.
     void hungCoreIsDropped_data() {

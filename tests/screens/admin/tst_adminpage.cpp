@@ -176,6 +176,37 @@ private slots:
     }
 
     // A double click, or a second button while the first top-up is under way, tops up once.
+    // A search sent while a top-up runs is what the admin looks at: the top-up's reload must not put the
+    // earlier account back on the card (the next top-up would go there), and the confirmation still comes.
+    void searchDuringATopUpKeepsItsCard() {
+        m_kit->service.setHandler([](const TestHttpServer::Request &r) {
+            if (path(r).endsWith(u"/findByEmail/other@norvel.example"_s)) {
+                TestHttpServer::Reply slow =
+                    TestHttpServer::json(QByteArray(kDemoUser).replace("demo@", "other@"));
+                slow.delayMs = 600;
+                return slow;
+            }
+            if (path(r).contains(u"/topUp/"_s)) {
+                TestHttpServer::Reply done =
+                    TestHttpServer::json(R"({"statusCode":200,"statusText":"充值成功","data":null})");
+                done.delayMs = 200;
+                return done;
+            }
+            return TestHttpServer::json(kDemoUser);
+        });
+        find(u"demo@norvel.example"_s);
+        QTRY_COMPARE(card(), demoCard());
+        m_page->findChild<QPushButton *>(u"topUp1"_s)->click();
+        QTRY_COMPARE(m_kit->service.requests().size(), 2);
+        m_page->findChild<QLineEdit *>(u"accountField"_s)->setText(u"other@norvel.example"_s);
+        m_page->findChild<QPushButton *>(u"findButton"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_kit->feedback.events.contains(u"success:充值成功"_s), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(card().first(), u"用户账号：other@norvel.example"_s, 5000);
+        QTest::qWait(300);
+        QCOMPARE(card().first(), u"用户账号：other@norvel.example"_s);
+        QCOMPARE(path(m_kit->service.requests().at(1)), u"/ssr/ssr-user/topUp/demo@norvel.example/1"_s);
+    }
+
     void onePressTopsUpOnce() {
         m_kit->service.setHandler([](const TestHttpServer::Request &r) {
             if (!path(r).contains(u"/topUp/"_s))

@@ -148,24 +148,32 @@ void AdminPage::topUp(int period) {
         return;
     m_toppingUp = true;
     // The e-mail the service returned, not whatever is in the search field now.
-    HttpUtils::instance().get(ApiPath(u"/ssr-user/topUp"_s).arg(m_email).arg(QString::number(period)), this,
-                              [this](const BaseResponse &res) {
-                                  m_toppingUp = false;
-                                  AppCommon::dealRes(res, [this, text = res.statusText] {
-                                      // The end of every call clears the toasts, so the confirmation comes
-                                      // once the reload has ended, unless the reload had its own message.
-                                      refData([text] {
-                                          UserFeedback::current()->showSuccess(text.isEmpty() ? u"充值成功"_s
-                                                                                              : text);
-                                      });
-                                  });
-                              });
+    const QString email = m_email;
+    const int lookUpsBefore = m_lookUp;
+    HttpUtils::instance().get(
+        ApiPath(u"/ssr-user/topUp"_s).arg(email).arg(QString::number(period)), this,
+        [this, email, lookUpsBefore](const BaseResponse &res) {
+            m_toppingUp = false;
+            AppCommon::dealRes(res, [this, email, lookUpsBefore, text = res.statusText] {
+                const auto confirm = [text] {
+                    UserFeedback::current()->showSuccess(text.isEmpty() ? u"充值成功"_s : text);
+                };
+                // A search sent during the top-up is what the user looks at now: its card stays.
+                if (m_lookUp != lookUpsBefore) {
+                    confirm();
+                    return;
+                }
+                // The end of every call clears the toasts, so the confirmation comes once the reload has
+                // ended, unless the reload had its own message.
+                refData(email, confirm);
+            });
+        });
 }
 
-void AdminPage::refData(const std::function<void()> &onQuiet) {
+void AdminPage::refData(const QString &email, const std::function<void()> &onQuiet) {
     // A search made meanwhile supersedes the reload, not the confirmation of the top-up.
     lookUp(
-        m_email,
+        email,
         [this, onQuiet](const BaseResponse &res) {
             if (!showUser(res) && onQuiet)
                 onQuiet();

@@ -30,7 +30,7 @@ protected:
 
 private:
     // Reloads the user on show; `onQuiet` runs after a reload that told the user nothing.
-    void refData(const std::function<void()> &onQuiet = {});
+    void refData(const QString &email, const std::function<void()> &onQuiet = {});
     // Returns whether it told the user something.
     bool showUser(const BaseResponse &res);
     // Sends a look-up. Only the answer to the latest one reaches `onLatest`, so the card and the top-up

@@ -162,6 +162,12 @@ void MyHomePage::selectV2rayTypeOptions() {
                       {V2rayTypeSelectPage::nameOf(MyHomePageState::kSmartMode),
                        V2rayTypeSelectPage::nameOf(MyHomePageState::kGlobalMode)},
                       [this](int position) {
+                          // A connect may have started behind the sheet (a screen reader can press the
+                          // power button through it).
+                          if (m_state->isConnected() || m_state->isConnecting()) {
+                              UserFeedback::current()->showInfo(kModeRefusal);
+                              return;
+                          }
                           m_state->setV2rayType(position == 0 ? MyHomePageState::kSmartMode
                                                               : MyHomePageState::kGlobalMode);
                       });
