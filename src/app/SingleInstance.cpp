@@ -68,17 +68,22 @@ void SingleInstance::tryLock() {
     }
 }
 
-// The holder may still be starting, or be a repair run that ends in a moment: the lock is asked again.
+// The holder may still be starting, or be a repair run that ends in a while: the lock is asked again as
+// long as it stays held. A start that cannot tell fails (non-zero exit) rather than end as if a client ran.
 void SingleInstance::primaryDidNotAnswer() {
-    if (m_retriesLeft-- > 0) {
+    if (!m_waiting.isValid())
+        m_waiting.start();
+    if (m_waiting.elapsed() < m_lockWait.count()) {
         QTimer::singleShot(kRetryMs, this, [this] {
             if (m_done)
                 tryLock();
         });
         return;
     }
-    DebugLog::write(u"单实例：已有实例在运行，但没有应答："_s + m_probe.errorString());
-    finish(Role::Secondary);
+    DebugLog::write(
+        u"单实例启动失败：已有实例在运行，但%1 秒内没有应答："_s.arg(m_lockWait.count() / 1000.0) +
+        m_probe.errorString());
+    finish(Role::Failed);
 }
 
 void SingleInstance::askThePrimary() {

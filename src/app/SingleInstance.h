@@ -2,10 +2,12 @@
 
 #include "platform/InstanceLock.h"
 
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QObject>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -21,8 +23,9 @@ public:
     enum class Role { Primary, Secondary, Failed };
 
     static constexpr int kRetryMs = 100;
-    // A primary that is still starting, or a repair run that holds the lock for a moment, gets this long.
-    static constexpr int kRetries = 30;
+    // A holder that does not answer (a primary still starting, a repair run at logon) is waited for this
+    // long while it keeps the lock; a start that gives up sooner is a lost launch.
+    static constexpr std::chrono::milliseconds kLockWait{30000};
 
     // `key` names the lock and the socket; where the socket lives is serverName(key).
     explicit SingleInstance(const QString &key, QObject *parent = nullptr);
@@ -30,6 +33,8 @@ public:
 
     // Completes on the event loop, never inside this call.
     void start(std::function<void(Role role)> done);
+    // Shortens the wait for a holder that does not answer; for tests.
+    void setLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
 
     // The name of this user's lock and socket.
     static QString defaultKey();
@@ -52,6 +57,7 @@ private:
     std::unique_ptr<InstanceLock> m_lock;
     QLocalSocket m_probe;
     QLocalServer m_server;
-    int m_retriesLeft = kRetries;
+    std::chrono::milliseconds m_lockWait = kLockWait;
+    QElapsedTimer m_waiting;
     std::function<void(Role)> m_done;
 };

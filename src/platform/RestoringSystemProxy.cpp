@@ -26,6 +26,9 @@ struct RestoringSystemProxy::Run {
     // Lets the next operation start.
     std::function<void()> finished;
     bool evenWithoutCaller = false;
+    quint64 generation = 0;
+    // Backends a set has started to write, by name.
+    QStringList started;
 
     void answer(const PlatformResult &result) const {
         finished();
@@ -97,16 +100,34 @@ void RestoringSystemProxy::startNext() {
     next();
 }
 
+// A set that a clearNow() overtook must write nothing more: the clear has already given the setting back.
+bool RestoringSystemProxy::cancelled(const std::shared_ptr<Run> &run) {
+    if (run->generation == m_generation)
+        return false;
+    finishSet(run, PlatformResult::failure(QStringLiteral("cancelled by a clear")));
+    return true;
+}
+
+void RestoringSystemProxy::finishSet(const std::shared_ptr<Run> &run, const PlatformResult &result) {
+    if (m_setRun == run)
+        m_setRun.reset();
+    run->answer(result);
+}
+
 void RestoringSystemProxy::set(const QString &host, quint16 port, QObject *context, Done done) {
     auto queued = enqueue(context, [this](std::shared_ptr<Run> run) {
+        if (cancelled(run))
+            return;
         QString error;
         run->backends = backends(error);
         if (run->backends.empty()) {
             run->answer(PlatformResult::failure(error));
             return;
         }
+        m_setRun = run;
         readBeforeSet(run, 0);
     });
+    queued->generation = m_generation;
     queued->evenWithoutCaller = false;
     queued->done = std::move(done);
     queued->host = host;
@@ -121,17 +142,19 @@ void RestoringSystemProxy::readBeforeSet(std::shared_ptr<Run> run, size_t index)
         return;
     }
     const auto backend = run->backends[index];
-    backend->read(m_worker.get(),
-                  [this, run, index, backend](const PlatformResult &result, const QJsonObject &setting) {
-                      if (!result.ok) {
-                          // What cannot be saved is not overwritten.
-                          run->answer(PlatformResult::failure(
-                              result.error + QStringLiteral("; the proxy setting was left as it is")));
-                          return;
-                      }
-                      run->found.insert(backend->name(), setting);
-                      readBeforeSet(run, index + 1);
-                  });
+    backend->read(m_worker.get(), [this, run, index, backend](const PlatformResult &result,
+                                                              const QJsonObject &setting) {
+        if (cancelled(run))
+            return;
+        if (!result.ok) {
+            // What cannot be saved is not overwritten.
+            finishSet(run, PlatformResult::failure(result.error +
+                                                   QStringLiteral("; the proxy setting was left as it is")));
+            return;
+        }
+        run->found.insert(backend->name(), setting);
+        readBeforeSet(run, index + 1);
+    });
 }
 
 // The file keeps the user's setting, never the client's own: a backend that already points at host:port
@@ -151,9 +174,9 @@ void RestoringSystemProxy::saveBeforeSet(std::shared_ptr<Run> run) {
     if (!keep.isEmpty() && keep != earlier) {
         const PlatformResult saved = m_saved.save(keep);
         if (!saved.ok) {
-            run->answer(PlatformResult::failure(QStringLiteral("cannot save the current proxy setting (") +
-                                                saved.error +
-                                                QStringLiteral("); the proxy setting was left as it is")));
+            finishSet(run, PlatformResult::failure(QStringLiteral("cannot save the current proxy setting (") +
+                                                   saved.error +
+                                                   QStringLiteral("); the proxy setting was left as it is")));
             return;
         }
     }
@@ -162,19 +185,22 @@ void RestoringSystemProxy::saveBeforeSet(std::shared_ptr<Run> run) {
 
 // In order; the first failure is the answer, so a failure is never hidden by a later success.
 void RestoringSystemProxy::setNext(std::shared_ptr<Run> run, size_t index) {
+    if (cancelled(run))
+        return;
     if (index == run->backends.size()) {
-        run->answer(PlatformResult::success());
+        finishSet(run, PlatformResult::success());
         return;
     }
     // No one would be left to clear what this sets.
     if (!run->context) {
-        run->answer(PlatformResult::failure(QStringLiteral("given up")));
+        finishSet(run, PlatformResult::failure(QStringLiteral("given up")));
         return;
     }
+    run->started << run->backends[index]->name();
     run->backends[index]->set(run->host, run->port, m_worker.get(),
                               [this, run, index](const PlatformResult &result) {
                                   if (!result.ok) {
-                                      run->answer(result);
+                                      finishSet(run, result);
                                       return;
                                   }
                                   setNext(run, index + 1);
@@ -190,6 +216,12 @@ void RestoringSystemProxy::clear(QObject *context, Done done) {
 // Past the queue: an operation under way is not waited for, since its answers would need the event loop.
 // Commands run to their end before they return, so every backend answers within the call.
 PlatformResult RestoringSystemProxy::clearNow() {
+    // Every set started or queued before now stops; only the next set() writes again.
+    ++m_generation;
+    if (m_setRun) {
+        m_claimed = m_setRun->started;
+        m_setRun.reset();
+    }
     auto run = std::make_shared<Run>();
     run->context = m_worker.get();
     run->evenWithoutCaller = true;
@@ -264,7 +296,7 @@ void RestoringSystemProxy::restoreIfOurs(std::shared_ptr<Run> run,
             return;
         }
         const SystemProxyState now = backend->stateOf(setting);
-        if (!isOurs(now)) {
+        if (!isOurs(now) && !m_claimed.contains(name)) {
             logSection(name,
                        QStringLiteral("⚠️ changed since it was saved (now %1); left as it is, saved copy "
                                       "dropped")
@@ -326,6 +358,7 @@ void RestoringSystemProxy::finishClear(std::shared_ptr<Run> run) {
         if (!written.ok)
             DebugLog::write(QStringLiteral("⚠️ ") + written.error);
     }
+    m_claimed.clear();
     run->answer(run->failure.value_or(PlatformResult::success()));
 }
 

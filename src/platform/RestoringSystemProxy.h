@@ -16,7 +16,8 @@
 // setting; one the user (or another program) has changed since is left as it is and its saved copy is
 // dropped. With nothing saved, a clear switches off only the client's own setting. Every clear writes one
 // log line per backend. The saved file goes once no section is left in it. The operating system's class
-// says which backends are in use.
+// says which backends are in use. clearNow() stops every set started or queued before it; a backend such a
+// set began to write counts as the client's own.
 class RestoringSystemProxy : public SystemProxy {
 public:
     using Backends = std::vector<std::shared_ptr<ProxyBackend>>;
@@ -47,6 +48,8 @@ private:
 
     std::shared_ptr<Run> enqueue(QObject *context, std::function<void(std::shared_ptr<Run>)> start);
     void startNext();
+    bool cancelled(const std::shared_ptr<Run> &run);
+    void finishSet(const std::shared_ptr<Run> &run, const PlatformResult &result);
 
     void readBeforeSet(std::shared_ptr<Run> run, size_t index);
     void saveBeforeSet(std::shared_ptr<Run> run);
@@ -67,4 +70,11 @@ private:
     std::unique_ptr<QObject> m_worker;
     std::deque<std::function<void()>> m_queue;
     bool m_busy = false;
+    // A clearNow() raises it: a set started before it stops at its next step.
+    quint64 m_generation = 0;
+    // The set under way, if any: a backend it has started to write may hold the client's setting.
+    std::shared_ptr<Run> m_setRun;
+    // Backends a set that a clearNow() cancelled had started to write: their copy is restored even when
+    // they still show the user's setting, since the write may yet land.
+    QStringList m_claimed;
 };

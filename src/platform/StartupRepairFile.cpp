@@ -26,6 +26,9 @@ bool StartupRepairFile::exists() const {
 }
 
 PlatformResult StartupRepairFile::write() {
+    // An empty script would stand in for a repair that never runs.
+    if (m_content.isEmpty())
+        return PlatformResult::failure(QStringLiteral("no repair script could be made for ") + m_path);
     if (m_createFolder && !QDir().mkpath(m_folder))
         return PlatformResult::failure(QStringLiteral("cannot create ") + m_folder);
     QSaveFile file(m_path);

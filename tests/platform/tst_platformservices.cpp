@@ -55,6 +55,13 @@ private slots:
         StartupRepairFile nowhere(QStringLiteral("/nonexistent"), QStringLiteral("/nonexistent/x.bat"),
                                   content);
         QVERIFY(!nowhere.write().ok);
+
+        // A script that could not be made (its text has no place in the code page) is a failure, and
+        // leaves no empty file behind to pass for a repair.
+        QVERIFY(QFile::remove(path));
+        StartupRepairFile unmade(dir.path(), path, QByteArray());
+        QVERIFY(!unmade.write().ok);
+        QVERIFY(!unmade.exists());
     }
 
     // On a fresh account the autostart folder does not exist yet; the entry written there runs this
@@ -74,7 +81,8 @@ private slots:
         QVERIFY(entry.open(QIODevice::ReadOnly));
         const QByteArray content = entry.readAll();
         QCOMPARE(content, AutostartEntry::content(QCoreApplication::applicationFilePath()));
-        QVERIFY(content.contains("\nExec=env \"" + QFile::encodeName(QCoreApplication::applicationFilePath()) +
+        QVERIFY(content.contains("\nExec=env \"" +
+                                 QFile::encodeName(QCoreApplication::applicationFilePath()) +
                                  "\" --restore-proxy\n"));
     }
 

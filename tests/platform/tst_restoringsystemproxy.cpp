@@ -479,6 +479,54 @@ private slots:
         QCOMPARE(backend->held, userSetting());
     }
 
+    // The synchronous clear at a session's end overtakes a set that is queued or between backends: the set
+    // writes nothing more, every backend holds the user's setting again and the copy is not kept, and
+    // only the next set() writes again.
+    void clearNowStopsASet_data() {
+        QTest::addColumn<bool>("betweenBackends");
+        QTest::newRow("queued") << false;
+        QTest::newRow("between backends") << true;
+    }
+    void clearNowStopsASet() {
+        QFETCH(bool, betweenBackends);
+        FakeRestoringProxy proxy(savedPath());
+        auto first = std::make_shared<FakeProxyBackend>(QStringLiteral("first"));
+        auto second = std::make_shared<FakeProxyBackend>(QStringLiteral("second"));
+        for (const auto &backend : {first, second}) {
+            backend->held = userSetting();
+            backend->answerLater = true;
+        }
+        proxy.list = {first, second};
+        std::optional<PlatformResult> cleared;
+        auto clearNow = [&] {
+            first->answerLater = second->answerLater = false;
+            cleared = proxy.clearNow();
+            first->answerLater = second->answerLater = true;
+        };
+        QObject context;
+        first->beforeWrite = [&](const QString &call) {
+            if (betweenBackends && !cleared && call.startsWith(QStringLiteral("set")))
+                QTimer::singleShot(0, &context, clearNow);
+        };
+        std::optional<PlatformResult> setAnswer;
+        proxy.set(kHost, kPort, &context, [&](const PlatformResult &r) { setAnswer = r; });
+        if (!betweenBackends)
+            clearNow();
+
+        QTRY_VERIFY(setAnswer.has_value());
+        QVERIFY(!setAnswer->ok);
+        QVERIFY(cleared.has_value() && cleared->ok);
+        QCOMPARE(first->held, userSetting());
+        QCOMPARE(second->held, userSetting());
+        QVERIFY(!second->calls.contains(QStringLiteral("set 127.0.0.1:10808")));
+        QVERIFY(!QFile::exists(savedPath()));
+
+        first->beforeWrite = {};
+        QVERIFY(run(proxy, true).ok);
+        QCOMPARE(second->held, ourSetting());
+        QCOMPARE(savedFile()->value(QStringLiteral("second")).toObject(), userSetting());
+    }
+
     // What WinINet's server option points HTTP at.
     void wininetServer_data() {
         QTest::addColumn<QString>("server");

@@ -136,17 +136,19 @@ private slots:
 #endif
     }
 
-    // Only the lock decides. A primary that holds it but does not answer (busy, or a repair run that
-    // listens nowhere) keeps its socket: a later start never removes it and does not run beside it. Once
-    // the holder ends within the wait, the later start becomes the primary.
+    // Only the lock decides. A holder that does not answer (busy, or a repair run at logon that listens
+    // nowhere) keeps its socket: a later start never removes it and waits while the lock stays held. Once
+    // the holder ends, even after some seconds, the later start becomes the primary; one that never ends
+    // is a failure, not a quiet exit.
     void lockHolderThatDoesNotAnswer_data() {
-        QTest::addColumn<bool>("releasedDuringTheWait");
-        QTest::newRow("holder stays") << false;
-        QTest::newRow("holder ends during the wait") << true;
+        QTest::addColumn<int>("releaseAfterMs");
+        QTest::newRow("holder stays") << -1;
+        QTest::newRow("holder ends in a moment") << SingleInstance::kRetryMs * 3;
+        QTest::newRow("holder ends after some seconds") << 4000;
     }
     void lockHolderThatDoesNotAnswer() {
 #ifdef Q_OS_UNIX
-        QFETCH(bool, releasedDuringTheWait);
+        QFETCH(int, releaseAfterMs);
         const QString key = u"norvel-test-"_s + QUuid::createUuid().toString(QUuid::Id128);
         auto holder = InstanceLock::create(key);
         QString error;
@@ -156,19 +158,23 @@ private slots:
         QFile busy(socket);
         QVERIFY(busy.open(QIODevice::WriteOnly));
         busy.close();
-        if (releasedDuringTheWait)
-            QTimer::singleShot(SingleInstance::kRetryMs * 3, this, [&holder] { holder.reset(); });
+        if (releaseAfterMs >= 0)
+            QTimer::singleShot(releaseAfterMs, this, [&holder] { holder.reset(); });
 
+        LogCapture log;
         SingleInstance later(key);
+        // The real wait is long; a holder that never ends need not keep the test that long.
+        if (releaseAfterMs < 0)
+            later.setLockWait(std::chrono::milliseconds(SingleInstance::kRetryMs * 5));
         std::optional<SingleInstance::Role> role;
         later.start([&role](SingleInstance::Role r) { role = r; });
-        QTRY_VERIFY_WITH_TIMEOUT(role.has_value(),
-                                 SingleInstance::kRetryMs * (SingleInstance::kRetries + 10));
-        if (releasedDuringTheWait) {
+        QTRY_VERIFY_WITH_TIMEOUT(role.has_value(), 10000);
+        if (releaseAfterMs >= 0) {
             QCOMPARE(*role, SingleInstance::Role::Primary);
             return;
         }
-        QCOMPARE(*role, SingleInstance::Role::Secondary);
+        QCOMPARE(*role, SingleInstance::Role::Failed);
+        QVERIFY(log.anyContains(u"没有应答"_s));
         QVERIFY(QFileInfo(socket).isFile());
 #else
         QSKIP("checked on Unix here; the Windows mutex is compile-checked");

@@ -84,6 +84,8 @@ long writeAndRun(Case &c, const std::wstring &clientPath) {
 }
 
 // The client is gone: the LAN proxy goes off only while ProxyServer is the client's address.
+// Wine's OEM code page is never UTF-8 (65001) or GB18030, so the conversion that failed there, leaving an
+// empty address and a comparison that never matches, cannot be shown under Wine.
 void fallbackSwitchesOffOnlyTheClientsProxy(Case &c) {
     struct Row {
         const wchar_t *server;

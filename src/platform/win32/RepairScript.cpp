@@ -9,19 +9,25 @@ namespace {
 
 const char *const kInternetSettings = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 
-// Text in the OEM code page; false when a character has no exact counterpart there.
+// Text in the OEM code page; false when a character has no exact counterpart there or the text cannot be
+// converted at all. UTF-8 (Windows' "use Unicode UTF-8" option) and GB18030 refuse the best-fit flag and a
+// default character, so the call fails with them; they hold every character, and only invalid input is
+// to be refused.
 bool toOemCodePage(const std::wstring &text, std::string &bytes) {
     if (text.empty())
         return true;
+    const UINT codePage = GetOEMCP();
+    const bool unicode = codePage == CP_UTF8 || codePage == 54936;
+    const DWORD flags = unicode ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
     const int size = static_cast<int>(text.size());
     BOOL lossy = FALSE;
-    const int length =
-        WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text.data(), size, nullptr, 0, nullptr, &lossy);
+    BOOL *const lossyOut = unicode ? nullptr : &lossy;
+    const int length = WideCharToMultiByte(codePage, flags, text.data(), size, nullptr, 0, nullptr, lossyOut);
     if (length <= 0 || lossy)
         return false;
     bytes.assign(static_cast<size_t>(length), '\0');
-    return WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text.data(), size, bytes.data(), length,
-                               nullptr, &lossy) == length &&
+    return WideCharToMultiByte(codePage, flags, text.data(), size, bytes.data(), length, nullptr, lossyOut) ==
+               length &&
            !lossy;
 }
 
@@ -66,8 +72,10 @@ std::string content(const std::wstring &clientPath) {
         script += "exit /b %errorlevel%\r\n";
         script += ":fallback\r\n";
     }
+    // Without the address the comparison would never match: a script that repairs nothing is not written.
     std::string server;
-    toOemCodePage(kClientServer, server);
+    if (!toOemCodePage(kClientServer, server) || server.empty())
+        return {};
     // The third word of the value's line is its data; compared whole, not as a part of it.
     script += "for /f \"tokens=3\" %%v in ('reg query \"" + std::string(kInternetSettings) +
               "\" /v ProxyServer 2^>nul') do if \"%%v\"==\"" + server + "\" reg add \"" + kInternetSettings +

@@ -19,7 +19,8 @@ std::wstring startupFolder();
 // The script, in the OEM code page that cmd.exe reads a batch file in. When `clientPath` exists at logon
 // it runs `clientPath --restore-proxy`, which gives the user's own setting back; otherwise it switches the
 // LAN proxy off only while ProxyServer is the client's address, so that a proxy of the user's own stays
-// on. A client path the code page cannot hold leaves out the first part.
+// on. A client path the code page cannot hold leaves out the first part. Empty when the client's address
+// cannot be written in the code page: no script is better than one that repairs nothing.
 std::string content(const std::wstring &clientPath);
 
 } // namespace RepairScript
