@@ -66,6 +66,8 @@ private slots:
         QTest::newRow("text emptied") << u"empty"_s << false;
         QTest::newRow("text set while covered") << u"cover,text"_s << false;
         QTest::newRow("text set while covered, uncovered") << u"cover,text,uncover"_s << true;
+        QTest::newRow("text set while minimised") << u"minimise,text"_s << false;
+        QTest::newRow("uncovered while minimised") << u"cover,minimise,uncover"_s << false;
     }
     void scrollsOnlyWhileOnScreen() {
         QFETCH(QString, step);

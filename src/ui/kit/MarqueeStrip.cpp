@@ -77,8 +77,13 @@ QRect MarqueeStrip::textArea() const {
     return {side, 0, width() - 2 * side, height()};
 }
 
+bool MarqueeStrip::isSeen() const {
+    // A minimised window keeps its widgets "visible"; a strip scrolled out of its list has nothing in view.
+    return isVisible() && !(window() && window()->isMinimized()) && !visibleRegion().isEmpty();
+}
+
 void MarqueeStrip::startScrolling() {
-    if (m_text.isEmpty() || m_ticker.isActive())
+    if (m_text.isEmpty() || m_ticker.isActive() || !isSeen())
         return;
     m_clock.start();
     m_ticker.start(frameStep() * 1000 / Style::kMarqueeSpeedPxPerSecond, this);
@@ -94,6 +99,10 @@ void MarqueeStrip::stopScrolling() {
 void MarqueeStrip::timerEvent(QTimerEvent *event) {
     if (event->timerId() != m_ticker.timerId()) {
         QWidget::timerEvent(event);
+        return;
+    }
+    if (!isSeen()) {
+        stopScrolling(); // a repaint when it is seen again starts it
         return;
     }
     // From the time scrolled, not from the ticks, so a late tick never slows the text down.
@@ -142,6 +151,7 @@ const QPixmap &MarqueeStrip::textPicture() {
 }
 
 void MarqueeStrip::paintEvent(QPaintEvent *event) {
+    startScrolling(); // the strip came into view again (scrolled back, the window restored)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(event->rect(), m_background);

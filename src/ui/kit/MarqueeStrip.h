@@ -31,6 +31,7 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    bool isSeen() const;
     void startScrolling();
     void stopScrolling();
     int period() const;

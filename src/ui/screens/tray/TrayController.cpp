@@ -45,7 +45,7 @@ void TrayController::refresh() {
                                       V2rayTypeSelectPage::nameOf(m_state->v2rayType()) + u"）"_s
                                 : kDisconnectedTip);
     m_icon.setItem(TrayIcon::Item::Connection, connected ? kDisconnectText : kConnectText,
-                   m_state != nullptr);
+                   m_state != nullptr && !m_state->isBusy()); // a press while busy would do nothing
 }
 
 // The line cannot change while connected: one read per connection is enough.
