@@ -22,6 +22,7 @@ public:
 
 private:
     void onOutput(const QByteArray &bytes);
+    void judge(const QString &line);
 
     // Stateful (not Stateless), so a sequence cut between two reads is carried over.
     QStringDecoder m_decoder{QStringConverter::Utf8};
