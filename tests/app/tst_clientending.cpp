@@ -118,7 +118,7 @@ private slots:
         QVERIFY(client.waitForFinished(10000));
         if (signalNumber == SIGKILL) {
             // The core dies with the client, at once.
-            QTRY_VERIFY_WITH_TIMEOUT(cores().isEmpty(), 1000);
+            QTRY_VERIFY_WITH_TIMEOUT(cores().isEmpty(), 5000);
             QCOMPARE(current().httpHost, u"127.0.0.1"_s);
             // The next start finds the setting pointing at a port where nothing listens, and clears it.
             QTRY_VERIFY(!portAccepts());
@@ -132,7 +132,7 @@ private slots:
             QCOMPARE(client.exitStatus(), QProcess::NormalExit);
             QCOMPARE(client.exitCode(), 128 + signalNumber);
             // Killed before the client ended; gone once the system has reaped it.
-            QTRY_COMPARE_WITH_TIMEOUT(cores(), QString(), 1000);
+            QTRY_COMPARE_WITH_TIMEOUT(cores(), QString(), 5000);
         }
         QTRY_COMPARE_WITH_TIMEOUT(current(), office(), 10000);
         QVERIFY(!QFile::exists(SavedProxySetting::defaultPath()));

@@ -23,6 +23,7 @@
 #include "ui/screens/lines/ServerListPage.h"
 #include "ui/screens/login/LoginPage.h"
 
+#include <QPointer>
 #include <QAccessible>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -94,12 +95,16 @@ private:
     // Answers what the start puts in front of the user: the logon repair offer is accepted, and an expired
     // session's notice leads to the login screen.
     void answerStartDialogs() {
-        while (QTest::qWaitFor([this] { return dialog() != nullptr; }, 1500)) {
-            MessageDialog *d = dialog();
+        // A press during a dialog's opening may go unheard on a busy machine: a dialog still there is
+        // answered again, a few times at most.
+        for (int presses = 0; presses < 10 && QTest::qWaitFor([this] { return dialog() != nullptr; }, 1500);
+             ++presses) {
+            QPointer<MessageDialog> d = dialog();
             QWidget *configure = byName(d, ProxyRepair::kConfigureButton);
             QVERIFY(press(configure ? configure : byName(d, u"确定"_s)));
-            QTRY_VERIFY(dialog() != d);
+            (void)QTest::qWaitFor([&] { return d.isNull() || dialog() != d; }, 3000);
         }
+        QVERIFY(dialog() == nullptr);
     }
     void logIn(const QString &email, const QString &password) {
         auto *page = qobject_cast<LoginPage *>(m_app->navigator()->top());
@@ -169,12 +174,22 @@ private slots:
         // screen through the side menu's logout.
         QTRY_VERIFY(home() && home()->isVisible());
         answerStartDialogs();
-        QVERIFY(press(byName(home(), u"菜单"_s)));
-        QTRY_VERIFY(home()->sideMenu()->isOpen());
-        QVERIFY(press(byName(home()->menu(), u"退出登录"_s)));
-        QTRY_VERIFY(dialog());
-        QVERIFY(press(byName(dialog(), u"确定"_s)));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginPage *>(m_app->navigator()->top()), 10000);
+        // Without a session the service answers the home panels' first requests as expired, which leads
+        // to the login screen by itself; where it has not (yet), the side menu's logout does.
+        const auto loginShown = [this] {
+            return qobject_cast<LoginPage *>(m_app->navigator()->top()) != nullptr;
+        };
+        if (!QTest::qWaitFor(loginShown, 3000) && home()) {
+            QVERIFY(press(byName(home(), u"菜单"_s)));
+            QTRY_VERIFY(loginShown() || home()->sideMenu()->isOpen());
+            if (!loginShown()) {
+                QVERIFY(press(byName(home()->menu(), u"退出登录"_s)));
+                QTRY_VERIFY(loginShown() || dialog());
+                if (MessageDialog *d = dialog(); d && !loginShown())
+                    QVERIFY(press(byName(d, u"确定"_s)));
+            }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(loginShown(), 10000);
         logIn(DemoDatabase::kDemoUserEmail, DemoDatabase::kDemoUserPassword);
         QTRY_VERIFY_WITH_TIMEOUT(home() && home()->isVisible(), 10000);
         answerStartDialogs();
