@@ -252,7 +252,8 @@ private slots:
 
         QVERIFY(press(power));
         QTRY_COMPARE_WITH_TIMEOUT(power->accessibleDescription(), u"未连接"_s, 10000);
-        QCOMPARE(gsetting(u"org.gnome.system.proxy"_s, u"mode"_s), u"'none'"_s);
+        // The user's setting is read back before it is restored, which may end a moment after the button.
+        QTRY_COMPARE_WITH_TIMEOUT(gsetting(u"org.gnome.system.proxy"_s, u"mode"_s), u"'none'"_s, 5000);
 
         // Closing the window goes through the home screen's close confirm.
         m_window->close();
