@@ -23,13 +23,13 @@
 #include "ui/screens/lines/ServerListPage.h"
 #include "ui/screens/login/LoginPage.h"
 
-#include <QPointer>
 #include <QAccessible>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTcpSocket>
@@ -230,6 +230,8 @@ private slots:
         QWidget *power = byName(home(), u"加速开关"_s);
         QVERIFY(power);
         QCOMPARE(power->accessibleDescription(), u"未连接"_s);
+        // What the session held before (other tests of the run share it): it comes back on disconnect.
+        const QString modeBefore = gsetting(u"org.gnome.system.proxy"_s, u"mode"_s);
         QVERIFY(press(power));
         QTRY_COMPARE_WITH_TIMEOUT(power->accessibleDescription(), u"已连接"_s, 20000);
         QTRY_VERIFY(byName(home(), u" "_s + region + u" 加速中..."_s));
@@ -253,7 +255,7 @@ private slots:
         QVERIFY(press(power));
         QTRY_COMPARE_WITH_TIMEOUT(power->accessibleDescription(), u"未连接"_s, 10000);
         // The user's setting is read back before it is restored, which may end a moment after the button.
-        QTRY_COMPARE_WITH_TIMEOUT(gsetting(u"org.gnome.system.proxy"_s, u"mode"_s), u"'none'"_s, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(gsetting(u"org.gnome.system.proxy"_s, u"mode"_s), modeBefore, 5000);
 
         // Closing the window goes through the home screen's close confirm.
         m_window->close();
@@ -261,7 +263,7 @@ private slots:
         QVERIFY(press(byName(dialog(), u"确定"_s)));
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(cores(), QString(), 5000);
-        QCOMPARE(gsetting(u"org.gnome.system.proxy"_s, u"mode"_s), u"'none'"_s);
+        QCOMPARE(gsetting(u"org.gnome.system.proxy"_s, u"mode"_s), modeBefore);
     }
 };
 
