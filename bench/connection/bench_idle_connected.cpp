@@ -19,7 +19,9 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,6 +31,7 @@
 
 #include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 const QByteArray kConfig = R"({"log":{"loglevel":"warning"},
@@ -39,6 +42,30 @@ double cpuMs() {
     getrusage(RUSAGE_SELF, &usage);
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// CPU time of the running children (the core, which answers every probe): getrusage counts a child only
+// once it has been waited for.
+double childrenCpuMs() {
+    double ms = 0;
+    const long ticks = sysconf(_SC_CLK_TCK);
+    for (const QString &task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &pid : children.readAll().simplified().split(' ')) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+            if (pid.isEmpty() || !stat.open(QIODevice::ReadOnly))
+                continue;
+            // Fields after the command name, which may hold spaces: state is the first, utime the 12th.
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 12)
+                ms += (fields[11].toDouble() + fields[12].toDouble()) * 1e3 / ticks;
+        }
+    }
+    return ms;
 }
 
 // One client: connects, idles, writes "total-cpu-ms idle-cpu-ms wakeups" to `resultPath` (its standard
@@ -78,9 +105,14 @@ int child(int argc, char **argv, bool watching, int seconds, const QString &resu
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake,
                      [&wakeups] { ++wakeups; });
     const double before = cpuMs();
-    QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
-    app.exec();
+    const double coreBefore = childrenCpuMs();
+    // A loop of its own: quitting the application would first ask its windows to close, and the home
+    // screen declines while connected.
+    QEventLoop idling;
+    QTimer::singleShot(seconds * 1000, &idling, &QEventLoop::quit);
+    idling.exec();
     const double idle = cpuMs() - before;
+    const double coreIdle = childrenCpuMs() - coreBefore;
     const long counted = wakeups;
     home.state().pressBtn();
     if (!QTest::qWaitFor([&] { return !home.state().isConnected() && !home.state().isBusy(); }, 5000))
@@ -89,7 +121,7 @@ int child(int argc, char **argv, bool watching, int seconds, const QString &resu
     if (!result.open(QIODevice::WriteOnly))
         return 1;
     result.write(QByteArray::number(before + idle, 'f', 1) + ' ' + QByteArray::number(idle, 'f', 1) + ' ' +
-                 QByteArray::number(qint64(counted)));
+                 QByteArray::number(qint64(counted)) + ' ' + QByteArray::number(coreIdle, 'f', 1));
     return 0;
 }
 } // namespace
@@ -111,6 +143,7 @@ int main(int argc, char **argv) {
     struct Run {
         double total = 0, idle = 0;
         long wakeups = 0;
+        double coreIdle = 0;
     };
     auto run = [&](bool watching) -> std::optional<Run> {
         QProcess p;
@@ -132,9 +165,9 @@ int main(int argc, char **argv) {
         if (!result.open(QIODevice::ReadOnly))
             return std::nullopt;
         const QList<QByteArray> fields = result.readAll().trimmed().split(' ');
-        if (fields.size() != 3)
+        if (fields.size() != 4)
             return std::nullopt;
-        return Run{fields[0].toDouble(), fields[1].toDouble(), fields[2].toLong()};
+        return Run{fields[0].toDouble(), fields[1].toDouble(), fields[2].toLong(), fields[3].toDouble()};
     };
     std::printf("idle connected for %d s, each client in its own process\n", seconds);
     const auto off = run(false);
@@ -145,10 +178,12 @@ int main(int argc, char **argv) {
     }
     const double ratio = off->total > 0 ? on->total / off->total : 0;
     const double extraWakeups = double(on->wakeups - off->wakeups) / seconds;
-    std::printf("without probe and watches: CPU %.1f ms (idle part %.1f ms), %ld wake-ups\n", off->total,
-                off->idle, off->wakeups);
-    std::printf("with probe and watches:    CPU %.1f ms (idle part %.1f ms), %ld wake-ups\n", on->total,
-                on->idle, on->wakeups);
+    std::printf(
+        "without probe and watches: CPU %.1f ms (idle part %.1f ms; the core's %.1f ms), %ld wake-ups\n",
+        off->total, off->idle, off->coreIdle, off->wakeups);
+    std::printf(
+        "with probe and watches:    CPU %.1f ms (idle part %.1f ms; the core's %.1f ms), %ld wake-ups\n",
+        on->total, on->idle, on->coreIdle, on->wakeups);
     std::printf("CPU ratio: %.3f (goal <= 1.1) %s\n", ratio, ratio <= 1.1 ? "met" : "NOT MET");
     std::printf("extra wake-ups per second: %.2f (goal <= 1) %s\n", extraWakeups,
                 extraWakeups <= 1 ? "met" : "NOT MET");
