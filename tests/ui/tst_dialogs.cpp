@@ -249,6 +249,24 @@ private slots:
         QTRY_VERIFY2(isDimmed(corner(layer), Qt::blue), qPrintable(corner(layer).name()));
     }
 
+    // The loading indicator stays built between calls; hidden, it must not keep a picture of the window.
+    void hiddenLayerHoldsNoPicture() {
+        const bool wasInUse = WindowPicture::inUse();
+        WindowPicture::setInUse(true);
+        const auto restore = qScopeGuard([wasInUse] { WindowPicture::setInUse(wasInUse); });
+        auto *overlay = new LoadingOverlay(window.get());
+        auto *picture = overlay->findChild<WindowPicture *>();
+        QVERIFY(picture);
+        overlay->showLoading(u"加载中…"_s);
+        QTRY_VERIFY(overlay->isVisible() && picture->holdsPicture());
+        overlay->dismiss();
+        QTRY_VERIFY(!overlay->isVisible());
+        QVERIFY(!picture->holdsPicture());
+        window->update();
+        QTest::qWait(250);
+        QVERIFY(!picture->holdsPicture());
+    }
+
     // A dialog over a sheet shows the sheet's panel under its dim, not the bare window; once the dialog
     // goes, the sheet shows the window again.
     void stackedLayersShowTheLayerBelow() {

@@ -91,6 +91,10 @@ void WindowPicture::refresh() {
 bool WindowPicture::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_layer && event->type() == QEvent::Show) {
         refresh();
+    } else if (watched == m_layer && event->type() == QEvent::Hide) {
+        // A layer that stays built while hidden (the loading indicator) would hold a window-sized picture.
+        m_refresh.stop();
+        m_picture = QPixmap();
     } else if (watched == m_source && m_layer && m_layer->isVisible()) {
         if (event->type() == QEvent::UpdateRequest && !m_refresh.isActive())
             m_refresh.start();

@@ -34,6 +34,7 @@ public:
 
     // Draws the picture where the window lies relative to the layer.
     void paint(QPainter &painter) const;
+    bool holdsPicture() const { return !m_picture.isNull(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
