@@ -5,6 +5,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QResource>
 
 using namespace Qt::StringLiterals;
 
@@ -17,7 +18,13 @@ QString g_materialFamily;
 QString g_brandFamily;
 
 QString addFont(const QString &path) {
-    const int id = QFontDatabase::addApplicationFont(path);
+    // The icon fonts are stored uncompressed in the program, so the font database can use them where they
+    // lie instead of holding copies on the heap; a compressed resource is read as a file.
+    const QResource resource(path);
+    const int id = resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+                       ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                             reinterpret_cast<const char *>(resource.data()), resource.size()))
+                       : QFontDatabase::addApplicationFont(path);
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty()) {
         DebugLog::write(u"字体加载失败："_s + path);

@@ -3,9 +3,9 @@
 #include "core/common/DebugLog.h"
 #include "ui/kit/Fonts.h"
 
-#include <QFile>
 #include <QHash>
 #include <QPainter>
+#include <QResource>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -18,32 +18,39 @@ struct Glyph {
     bool brand = false;
 };
 
-const QHash<QString, char32_t> &materialCodepoints() {
-    static const QHash<QString, char32_t> table = [] {
-        Fonts::load();
-        QHash<QString, char32_t> t;
-        QFile file(u":/assets/fonts/MaterialIcons-codepoints.txt"_s);
-        if (!file.open(QIODevice::ReadOnly))
-            return t;
-        while (!file.atEnd()) {
-            const QByteArray line = file.readLine().trimmed();
-            const qsizetype space = line.indexOf(' ');
-            if (space <= 0)
-                continue;
-            bool ok = false;
-            const uint cp = line.mid(space + 1).toUInt(&ok, 16);
-            if (ok)
-                t.insert(QString::fromLatin1(line.left(space)), cp);
-        }
-        return t;
-    }();
-    return table;
+// The names are looked up in the list as it lies in the program ("name hex" per line) and only the names
+// the screens use are kept: a table of all two thousand would cost more than the icon font itself.
+char32_t materialCodepoint(const QString &name) {
+    static QHash<QString, char32_t> known;
+    if (const auto it = known.constFind(name); it != known.cend())
+        return *it;
+    Fonts::load();
+    const QResource resource(u":/assets/fonts/MaterialIcons-codepoints.txt"_s);
+    QByteArray list;
+    if (resource.compressionAlgorithm() == QResource::NoCompression)
+        list = QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size());
+    else
+        list = resource.uncompressedData();
+    const QByteArray line = name.toLatin1() + ' ';
+    const bool first = list.startsWith(line);
+    qsizetype at = first ? 0 : list.indexOf('\n' + line);
+    char32_t codepoint = 0;
+    if (at >= 0 && !name.isEmpty()) {
+        at += first ? line.size() : line.size() + 1;
+        const qsizetype end = list.indexOf('\n', at);
+        bool ok = false;
+        const uint value = list.mid(at, end < 0 ? -1 : end - at).trimmed().toUInt(&ok, 16);
+        if (ok)
+            codepoint = value;
+    }
+    known.insert(name, codepoint);
+    return codepoint;
 }
 
 Glyph glyphFor(const QString &name) {
     if (name == u"telegram"_s)
         return {kTelegramGlyph, true};
-    return {materialCodepoints().value(name, 0), false};
+    return {materialCodepoint(name), false};
 }
 } // namespace
 
