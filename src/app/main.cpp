@@ -10,6 +10,7 @@
 #include "core/api/Api.h"
 #include "platform/ParentConsole.h"
 #include "platform/PlatformServices.h"
+#include "platform/ProcessMemory.h"
 #include "ui/kit/AppWindow.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Navigator.h"
@@ -79,6 +80,7 @@ int main(int argc, char **argv) {
     if (RestoreProxyRun::requested(argc, argv))
         return RestoreProxyRun::main(argc, argv);
     ParentConsole::attach(); // before anything is written
+    ProcessMemory::returnLargeBlocks();
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Norvel加速器"_s);
     QApplication::setOrganizationName(u"Norvel"_s);
