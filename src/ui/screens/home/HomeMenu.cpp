@@ -5,6 +5,7 @@
 #include "ui/screens/home/HomeStyle.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,8 +32,8 @@ QPixmap avatar() {
     QPainterPath clip;
     clip.addEllipse(QRectF(inner, inner, size - 2 * inner, size - 2 * inner));
     p.setClipPath(clip);
-    p.drawPixmap(QRectF(inner, inner, size - 2 * inner, size - 2 * inner), QPixmap(u":/assets/icon.png"_s),
-                 QRectF());
+    // An image, not a pixmap: a pixmap loaded by name stays in the pixmap cache at full size.
+    p.drawImage(QRectF(inner, inner, size - 2 * inner, size - 2 * inner), QImage(u":/assets/icon.png"_s));
     return out;
 }
 
