@@ -267,6 +267,31 @@ private slots:
         QVERIFY(!picture->holdsPicture());
     }
 
+    // Between calls the indicator keeps no window of its own (a window-sized backing store each), and it
+    // comes back as before: loading, a toast, loading again.
+    void dismissedIndicatorKeepsNoWindow() {
+        Motion::setTimeScale(1); // a toast stays for its time
+        auto *overlay = new LoadingOverlay(window.get());
+        for (const bool loading : {true, false, true}) {
+            if (loading)
+                overlay->showLoading(u"加载中…"_s);
+            else
+                overlay->showError(u"网络错误"_s);
+            QTRY_VERIFY(overlay->isVisible());
+            QVERIFY(overlay->windowHandle());
+            QVERIFY(QTest::qWaitForWindowExposed(overlay));
+            QCOMPARE(overlay->accessibleName(), loading ? u"加载中…"_s : u"网络错误"_s);
+            overlay->dismiss();
+            QTRY_VERIFY(!overlay->windowHandle());
+            QVERIFY(overlay->isHidden());
+        }
+        // Still following the window once it has none of its own.
+        window->resize(500, 880);
+        overlay->showLoading(u"加载中…"_s);
+        QTRY_VERIFY(overlay->isVisible());
+        QTRY_COMPARE(overlay->size(), window->size());
+    }
+
     // A dialog over a sheet shows the sheet's panel under its dim, not the bare window; once the dialog
     // goes, the sheet shows the window again.
     void stackedLayersShowTheLayerBelow() {

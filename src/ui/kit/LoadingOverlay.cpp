@@ -123,6 +123,15 @@ void LoadingOverlay::dismiss() {
     m_spin.stop();
     m_fade.stop();
     hide();
+    // A hidden window keeps its window-sized backing store, and the indicator may not come back for hours:
+    // the native window goes once nothing is shown, and show() makes a new one.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_kind == Kind::None && isHidden() && testAttribute(Qt::WA_WState_Created))
+                destroy();
+        },
+        Qt::QueuedConnection);
     emit changed();
 }
 
