@@ -221,6 +221,10 @@ def resident_parts(pid):
     return parts
 
 
+def is_text_face(part):
+    return part.startswith("font ") and "CJK" in part
+
+
 def idle_resident(cmd, env, hook, cwd, ready, settle_s=3.0, timeout_s=30.0, parts=None):
     """Starts the program, waits for its first frame and for `ready`, lets it settle, reads its RSS.
     With a list in `parts`, appends the breakdown of the resident set by resident_parts to it."""
@@ -348,6 +352,15 @@ def main():
         if not lines_fetched:
             log("    note: the home screen did not ask for its lines")
         if parts["client"] and parts["floor"]:
+            # The CJK text faces are what the design asks every screen to be written in; their pages are
+            # clean, shared with every other program using them and given back under memory pressure.
+            def without_faces(run):
+                return sum(v for k, v in run.items() if not is_text_face(k)) / 1024
+            bare = {name: statistics.median(without_faces(run) for run in runs) for name, runs in parts.items()}
+            faces = statistics.median(sum(v for k, v in run.items() if is_text_face(k)) / 1024
+                                      for run in parts["client"])
+            log(f"    the CJK text faces the design requires hold {faces:.1f} MiB of the client's resident set")
+            log(ratio_line("without them", bare["client"], bare["floor"], "MiB", GOALS["memory"]))
             # The last run of each; parts that differ by less than 0.1 MiB are left out.
             client_parts, floor_parts = parts["client"][-1], parts["floor"][-1]
             log("    where it goes (MiB, last run): client / empty window / difference")
