@@ -19,7 +19,8 @@ private slots:
         constexpr size_t kPicture = 480 * 860 * 4;
         for (int i = 0; i < 3; ++i) {
             const size_t before = mallinfo2().hblkhd;
-            void *block = std::malloc(kPicture);
+            // Through a volatile pointer, so that an optimising compiler keeps the block.
+            void *volatile block = std::malloc(kPicture);
             QVERIFY(block);
             std::memset(block, 1, kPicture);
             QVERIFY2(mallinfo2().hblkhd >= before + kPicture, "served from the heap, kept after it is freed");

@@ -1,6 +1,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Icons.h"
 
+#include <QFontInfo>
 #include <QPainter>
 #include <QtTest>
 
@@ -22,6 +23,8 @@ private slots:
         QTest::newRow("one of those") << u"home_filled"_s << 0xe9b2u;
         QTest::newRow("end of a name") << u"ome"_s << 0u;
         QTest::newRow("part of a line") << u"home e88a"_s << 0u;
+        QTest::newRow("across two lines") << u"home e88a\nhome_filled"_s << 0u;
+        QTest::newRow("not lower case") << u"Home"_s << 0u;
         QTest::newRow("empty") << QString() << 0u;
         QTest::newRow("unknown") << u"no_such_icon"_s << 0u;
     }
@@ -45,7 +48,12 @@ private slots:
         QCOMPARE(Icons::exists(name), codepoint != 0);
     }
 
-    void brandIconExists() { QVERIFY(Icons::exists(u"telegram"_s)); }
+    // The icon fonts come from the program's own data: drawn with a stand-in font the glyphs would be boxes.
+    void iconFontsAreTheBundledOnes() {
+        QCOMPARE(QFontInfo(Fonts::materialIcons(24)).family(), u"Material Icons"_s);
+        QCOMPARE(QFontInfo(Fonts::brandIcons(24)).family(), u"FontAwesome"_s);
+        QVERIFY(Icons::exists(u"telegram"_s));
+    }
 };
 
 QTEST_MAIN(TstIcons)

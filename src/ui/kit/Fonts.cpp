@@ -47,8 +47,11 @@ void Fonts::prepare() {
 
 void Fonts::load() {
     prepare();
-    if (!g_materialFamily.isEmpty())
+    // Once: a font that failed to load is logged, not tried again at every icon.
+    static bool loaded = false;
+    if (loaded)
         return;
+    loaded = true;
     g_materialFamily = addFont(u":/assets/fonts/MaterialIcons-Regular.ttf"_s);
     g_brandFamily = addFont(u":/assets/fonts/fontawesome-webfont.ttf"_s);
 }

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QResource>
 #include <QSet>
 
@@ -24,6 +25,10 @@ char32_t materialCodepoint(const QString &name) {
     static QHash<QString, char32_t> known;
     if (const auto it = known.constFind(name); it != known.cend())
         return *it;
+    // Names are lower-case letters, digits and underscores; anything else could match across lines.
+    static const QRegularExpression kName(u"^[a-z0-9_]+$"_s);
+    if (!kName.match(name).hasMatch())
+        return 0;
     Fonts::load();
     const QResource resource(u":/assets/fonts/MaterialIcons-codepoints.txt"_s);
     QByteArray list;
@@ -35,7 +40,7 @@ char32_t materialCodepoint(const QString &name) {
     const bool first = list.startsWith(line);
     qsizetype at = first ? 0 : list.indexOf('\n' + line);
     char32_t codepoint = 0;
-    if (at >= 0 && !name.isEmpty()) {
+    if (at >= 0) {
         at += first ? line.size() : line.size() + 1;
         const qsizetype end = list.indexOf('\n', at);
         bool ok = false;
