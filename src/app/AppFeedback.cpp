@@ -17,7 +17,8 @@ void AppFeedback::showLoading(const QString &text) {
 }
 
 void AppFeedback::dismissLoading() {
-    if (m_app)
+    // Every call's end lands here; a toast another call just showed stays for its time.
+    if (m_app && m_app->overlay()->isLoading())
         m_app->overlay()->dismiss();
 }
 

@@ -152,6 +152,21 @@ private slots:
         QCOMPARE(clicks.count(), 1);
     }
 
+    // The end of every service call dismisses the loading indicator; an error toast shown by one call must
+    // not be cut short by another call ending right after it.
+    void endOfACallLeavesAToast() {
+        Motion::setTimeScale(1);
+        AppFeedback feedback(app);
+        feedback.showLoading(u"正在创建订单..."_s);
+        feedback.dismissLoading();
+        QCOMPARE(app->overlay()->kind(), LoadingOverlay::Kind::None);
+        feedback.showError(u"网络错误"_s);
+        feedback.dismissLoading();
+        QCOMPARE(app->overlay()->kind(), LoadingOverlay::Kind::Error);
+        QVERIFY(app->overlay()->isVisible());
+        Motion::setTimeScale(0);
+    }
+
     void toastHidesByItself() {
         app->overlay()->showError(u"未知错误"_s);
         QTRY_COMPARE(app->overlay()->kind(), LoadingOverlay::Kind::None);
