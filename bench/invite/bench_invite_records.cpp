@@ -9,6 +9,7 @@
 #include "ui/screens/invite/InviteRecordModel.h"
 #include "ui/screens/invite/ShareList.h"
 
+#include "FirstPaint.h"
 #include "TestHttpServer.h"
 
 #include <QApplication>
@@ -43,30 +44,6 @@ BaseResponse reply() {
         QJsonObject{{u"statusCode"_s, 200}, {u"statusText"_s, QString()}, {u"data"_s, list}});
 }
 
-// Notes when a widget has been painted.
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
-qint64 untilPainted(QWidget *viewport, const std::function<void()> &start) {
-    PaintWatch watch;
-    viewport->installEventFilter(&watch);
-    QElapsedTimer timer;
-    timer.start();
-    start();
-    while (!watch.painted)
-        QCoreApplication::processEvents();
-    const qint64 ns = timer.nsecsElapsed();
-    viewport->removeEventFilter(&watch);
-    return ns;
-}
-
 qint64 plainList(const BaseResponse &res) {
     QListView view;
     view.resize(450, 744);
@@ -74,7 +51,7 @@ qint64 plainList(const BaseResponse &res) {
     view.show();
     QCoreApplication::processEvents();
     QStringListModel model;
-    return untilPainted(view.viewport(), [&] {
+    return bench::untilPainted(view.viewport(), [&] {
         QStringList rows;
         rows.reserve(res.dataList.size());
         for (const QJsonValue &value : res.dataList)
@@ -93,7 +70,7 @@ qint64 records(const BaseResponse &res) {
     settle.start();
     while (settle.elapsed() < 100)
         QCoreApplication::processEvents();
-    return untilPainted(list.view()->viewport(), [&] { list.showDataList(res); });
+    return bench::untilPainted(list.view()->viewport(), [&] { list.showDataList(res); });
 }
 
 // Counts the cards drawn in each frame.
@@ -108,10 +85,6 @@ public:
     }
 };
 
-double median(std::vector<qint64> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2] / 1e6;
-}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -133,7 +106,7 @@ int main(int argc, char **argv) {
         plain.push_back(plainList(res));
         ours.push_back(records(res));
     }
-    const double plainMs = median(plain), oursMs = median(ours);
+    const double plainMs = bench::medianMs(plain), oursMs = bench::medianMs(ours);
     std::printf("reply to first frame, %d records (median of %d)\n", kRecords, rounds);
     std::printf("  QListView, uniform rows: %8.2f ms\n", plainMs);
     std::printf("  invitation records:      %8.2f ms\n", oursMs);

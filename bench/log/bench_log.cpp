@@ -9,6 +9,8 @@
 #include "core/common/LogBuffer.h"
 #include "ui/screens/log/LogPage.h"
 
+#include "FirstPaint.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListView>
@@ -54,33 +56,16 @@ qint64 timeWrites(const QStringList &lines, const std::function<void(const QStri
     return timer.nsecsElapsed();
 }
 
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
 qint64 untilPainted(const std::function<QWidget *()> &open,
                     const std::function<QWidget *(QWidget *)> &viewport) {
     QElapsedTimer timer;
     timer.start();
     std::unique_ptr<QWidget> widget(open());
-    PaintWatch watch;
-    viewport(widget.get())->installEventFilter(&watch);
-    widget->resize(480, 860);
-    widget->show();
-    while (!watch.painted)
-        QCoreApplication::processEvents();
-    return timer.nsecsElapsed();
-}
-
-double median(std::vector<qint64> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2] / 1e6;
+    const qint64 built = timer.nsecsElapsed();
+    return built + bench::untilPainted(viewport(widget.get()), [&] {
+               widget->resize(480, 860);
+               widget->show();
+           });
 }
 } // namespace
 
@@ -100,7 +85,7 @@ int main(int argc, char **argv) {
         console.push_back(timeWrites(lines, consoleOnly));
         logged.push_back(timeWrites(lines, DebugLog::write));
     }
-    const double consoleMs = median(console), loggedMs = median(logged);
+    const double consoleMs = bench::medianMs(console), loggedMs = bench::medianMs(logged);
     std::fprintf(stderr, "writing %d lines (median of %d)\n", kWrites, rounds);
     std::fprintf(stderr, "  console alone:         %8.2f ms\n", consoleMs);
     std::fprintf(stderr, "  console and log:       %8.2f ms\n", loggedMs);
@@ -130,7 +115,7 @@ int main(int argc, char **argv) {
         plainNs.push_back(untilPainted(plain, plainViewport));
         screenNs.push_back(untilPainted(screen, screenViewport));
     }
-    const double plainMs = median(plainNs), screenMs = median(screenNs);
+    const double plainMs = bench::medianMs(plainNs), screenMs = bench::medianMs(screenNs);
     std::fprintf(stderr, "opening with %d lines to the first frame (median of %d)\n", kLines, rounds);
     std::fprintf(stderr, "  QListView, uniform rows: %8.2f ms\n", plainMs);
     std::fprintf(stderr, "  log screen:              %8.2f ms\n", screenMs);
