@@ -11,6 +11,8 @@
 #include "platform/SavedProxySetting.h"
 #include "platform/SystemProxyLinux.h"
 
+#include "UserProxyFixture.h"
+
 #include <QProcess>
 #include <QTcpSocket>
 #include <QtTest>
@@ -29,20 +31,6 @@ using namespace Qt::StringLiterals;
 class TstClientEnding : public QObject {
     Q_OBJECT
 private:
-    static GnomeProxySettings::Setting office() {
-        GnomeProxySettings::Setting s;
-        s.mode = u"manual"_s;
-        s.httpHost = u"office-proxy.example"_s;
-        s.httpPort = 3128;
-        s.httpsHost = u"office-proxy.example"_s;
-        s.httpsPort = 3128;
-        return s;
-    }
-    static GnomeProxySettings::Setting current() {
-        GnomeProxySettings::Setting s;
-        GnomeProxySettings::read(s);
-        return s;
-    }
     static QString cores() {
         QProcess p;
         p.start(u"pgrep"_s, {u"-U"_s, QString::number(::getuid()), u"-x"_s, u"xray"_s});
@@ -101,7 +89,7 @@ private slots:
     }
     void endedWhileConnected() {
         QFETCH(int, signalNumber);
-        QVERIFY(GnomeProxySettings::write(office()).ok);
+        QVERIFY(GnomeProxySettings::write(UserProxy::office()).ok);
         QTRY_VERIFY_WITH_TIMEOUT(cores().isEmpty(), 5000);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"NORVEL_CHILD_CLIENT"_s, u"1"_s);
@@ -111,7 +99,7 @@ private slots:
         QByteArray output;
         QTRY_VERIFY2_WITH_TIMEOUT((output += client.readAllStandardOutput()).contains("CONNECTED"),
                                   output.constData(), 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(current().httpHost, u"127.0.0.1"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(UserProxy::current().httpHost, u"127.0.0.1"_s, 10000);
         QVERIFY(!cores().isEmpty());
 
         ::kill(pid_t(client.processId()), signalNumber);
@@ -119,7 +107,7 @@ private slots:
         if (signalNumber == SIGKILL) {
             // The core dies with the client, at once.
             QTRY_VERIFY_WITH_TIMEOUT(cores().isEmpty(), 5000);
-            QCOMPARE(current().httpHost, u"127.0.0.1"_s);
+            QCOMPARE(UserProxy::current().httpHost, u"127.0.0.1"_s);
             // The next start finds the setting pointing at a port where nothing listens, and clears it.
             QTRY_VERIFY(!portAccepts());
             SystemProxyLinux next;
@@ -134,7 +122,7 @@ private slots:
             // Killed before the client ended; gone once the system has reaped it.
             QTRY_COMPARE_WITH_TIMEOUT(cores(), QString(), 5000);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(current(), office(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(UserProxy::current(), UserProxy::office(), 10000);
         QVERIFY(!QFile::exists(SavedProxySetting::defaultPath()));
     }
 };

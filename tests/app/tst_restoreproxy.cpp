@@ -6,6 +6,8 @@
 #include "platform/SavedProxySetting.h"
 #include "platform/SystemProxyLinux.h"
 
+#include "UserProxyFixture.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -21,33 +23,16 @@ class TstRestoreProxy : public QObject {
 private:
     QString m_client;
 
-    static GnomeProxySettings::Setting office() {
-        GnomeProxySettings::Setting s;
-        s.mode = u"manual"_s;
-        s.ignoreHosts = {u"*.corp.example"_s};
-        s.httpHost = u"office-proxy.example"_s;
-        s.httpPort = 3128;
-        s.httpsHost = u"office-proxy.example"_s;
-        s.httpsPort = 3128;
-        return s;
-    }
-
-    static GnomeProxySettings::Setting current() {
-        GnomeProxySettings::Setting s;
-        GnomeProxySettings::read(s);
-        return s;
-    }
-
     // The user's own proxy, then a client that connected and died without a clear.
     static void crashWhileConnected() {
-        QVERIFY(GnomeProxySettings::write(office()).ok);
+        QVERIFY(GnomeProxySettings::write(UserProxy::office()).ok);
         SystemProxyLinux crashed;
         QObject context;
         std::optional<PlatformResult> result;
         crashed.set(u"127.0.0.1"_s, 10808, &context, [&](const PlatformResult &r) { result = r; });
         QTRY_VERIFY(result.has_value());
         QVERIFY2(result->ok, qPrintable(result->error));
-        QCOMPARE(current().httpHost, u"127.0.0.1"_s);
+        QCOMPARE(UserProxy::current().httpHost, u"127.0.0.1"_s);
         QVERIFY(QFile::exists(SavedProxySetting::defaultPath()));
     }
 
@@ -81,7 +66,7 @@ private slots:
         const QStringList lines = run(m_client, {RestoreProxyRun::kOption}, exitCode);
         QCOMPARE(exitCode, 0);
         // Once this process has noticed the other's write.
-        QTRY_COMPARE_WITH_TIMEOUT(current(), office(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(UserProxy::current(), UserProxy::office(), 10000);
         QVERIFY(!QFile::exists(SavedProxySetting::defaultPath()));
         QCOMPARE(lines.filter(u"system proxy [gnome]: ✅ the user's own setting is back"_s).size(), 1);
     }
@@ -101,7 +86,8 @@ private slots:
             QFile standIn(client);
             QVERIFY(standIn.open(QIODevice::WriteOnly));
             standIn.write("#!/bin/sh\nexec \"$NORVEL_CLIENT\" \"$@\" > \"$NORVEL_CLIENT_LOG\" 2>&1\n");
-            QVERIFY(standIn.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+            QVERIFY(standIn.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner));
         }
         qputenv("NORVEL_CLIENT", QFile::encodeName(m_client));
         qputenv("NORVEL_CLIENT_LOG", QFile::encodeName(log));
@@ -116,7 +102,7 @@ private slots:
         const QStringList lines = run(u"gio"_s, {u"launch"_s, entry}, exitCode);
         QVERIFY2(exitCode == 0, qPrintable(lines.join(u'\n')));
         // The launcher does not wait for the program.
-        QTRY_COMPARE_WITH_TIMEOUT(current(), office(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(UserProxy::current(), UserProxy::office(), 10000);
         QTRY_VERIFY(!QFile::exists(SavedProxySetting::defaultPath()));
         QFile output(log);
         QVERIFY(output.open(QIODevice::ReadOnly));
@@ -132,12 +118,12 @@ private slots:
         int exitCode = -1;
         const QStringList lines = run(m_client, {RestoreProxyRun::kOption}, exitCode);
         QCOMPARE(exitCode, 0);
-        QCOMPARE(current().httpHost, u"127.0.0.1"_s);
+        QCOMPARE(UserProxy::current().httpHost, u"127.0.0.1"_s);
         QVERIFY(QFile::exists(SavedProxySetting::defaultPath()));
         QCOMPARE(lines.filter(u"another client of this user is running"_s).size(), 1);
         running.reset();
         QCOMPARE(run(m_client, {RestoreProxyRun::kOption}, exitCode).filter(u"✅"_s).size(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(current(), office(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(UserProxy::current(), UserProxy::office(), 10000);
     }
 };
 
