@@ -11,7 +11,7 @@ A preloaded hook (bench_first_frame_hook) notes the first image each program sen
 both programs are timed the same way from outside. Everything runs on a private Xvfb display with a
 throw-away home folder, so the user's desktop, keychain and proxy setting are never touched.
 
-Usage: bench/startup/bench_startup.py [--build DIR] [--runs N] [--no-callgrind]
+Usage: bench/startup/bench_startup.py [--build DIR] [--runs N] [--no-callgrind] [--by-file]
 Without --build the optimised build in build/bench-startup is configured (when missing) and built.
 """
 import argparse
@@ -191,9 +191,10 @@ def resident_kib(pid):
     return None
 
 
-def resident_parts(pid):
+def resident_parts(pid, by_file=False):
     """The resident set in KiB by what it holds, from /proc/PID/smaps: heap and other anonymous memory,
-    fonts, Qt's libraries, other libraries, the program itself, everything else."""
+    fonts, Qt's libraries, other libraries (each on its own with `by_file`), the program itself, the window
+    images shared with the X server, everything else."""
     parts = {}
     exe = os.path.realpath(f"/proc/{pid}/exe")
     part = None
@@ -208,6 +209,10 @@ def resident_parts(pid):
                 part = f"font {name}"
             elif path == exe:
                 part = "the program"
+            elif path.startswith("/memfd:xorg"):
+                part = "X shared memory (window images)"
+            elif by_file and (".so" in name or "/qt6/plugins/" in path):
+                part = f"library {name}"
             elif name.startswith("libQt6"):
                 part = "Qt libraries and plugins"
             elif "/qt6/plugins/" in path:
@@ -225,7 +230,7 @@ def is_text_face(part):
     return part.startswith("font ") and "CJK" in part
 
 
-def idle_resident(cmd, env, hook, cwd, ready, settle_s=3.0, timeout_s=30.0, parts=None):
+def idle_resident(cmd, env, hook, cwd, ready, settle_s=3.0, timeout_s=30.0, parts=None, by_file=False):
     """Starts the program, waits for its first frame and for `ready`, lets it settle, reads its RSS.
     With a list in `parts`, appends the breakdown of the resident set by resident_parts to it."""
     with tempfile.NamedTemporaryFile(delete=False) as f:
@@ -247,7 +252,7 @@ def idle_resident(cmd, env, hook, cwd, ready, settle_s=3.0, timeout_s=30.0, part
             time.sleep(0.1)
         time.sleep(settle_s)
         if parts is not None:
-            parts.append(resident_parts(proc.pid))
+            parts.append(resident_parts(proc.pid, by_file))
         return resident_kib(proc.pid)
     finally:
         proc.send_signal(signal.SIGTERM)
@@ -273,6 +278,8 @@ def main():
     parser.add_argument("--build", type=Path, help="an existing build with the benchmark's targets")
     parser.add_argument("--runs", type=int, default=15, help="timed runs of each program (default 15)")
     parser.add_argument("--no-callgrind", action="store_true", help="skip the instruction count")
+    parser.add_argument("--by-file", action="store_true",
+                        help="list the resident set by library file instead of by kind")
     args = parser.parse_args()
 
     for tool in ("Xvfb",):
@@ -326,10 +333,10 @@ def main():
         parts = {"client": [], "floor": []}
         for _ in range(3):
             rss["floor"].append(idle_resident(programs["floor"], env, hook, work, lambda shown: True,
-                                              parts=parts["floor"]))
+                                              parts=parts["floor"], by_file=args.by_file))
             service.paths.clear()
             rss["client"].append(idle_resident(programs["client"], env, hook, work, home_ready,
-                                               parts=parts["client"]))
+                                               parts=parts["client"], by_file=args.by_file))
         lines_fetched = service.saw("/ssr/ssr-line/lines")
         mem = {name: statistics.median([v for v in vals if v]) / 1024 if any(vals) else None
                for name, vals in rss.items()}
