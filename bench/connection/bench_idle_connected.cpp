@@ -5,6 +5,7 @@
 // Goals: CPU time with them at most 1.1x without; at most one wake-up per second more.
 // Run from the repository root inside the test session (it uses 127.0.0.1:10808):
 //   scripts/with-test-session build/dev/bench/connection/bench_idle_connected [seconds, default 600]
+#include "connection/CoreWatchdog.h"
 #include "connection/MyHomePageState.h"
 
 #include "TestHttpServer.h"
@@ -187,5 +188,11 @@ int main(int argc, char **argv) {
     std::printf("CPU ratio: %.3f (goal <= 1.1) %s\n", ratio, ratio <= 1.1 ? "met" : "NOT MET");
     std::printf("extra wake-ups per second: %.2f (goal <= 1) %s\n", extraWakeups,
                 extraWakeups <= 1 ? "met" : "NOT MET");
+    // What one probe costs, for comparing machines: the goal leaves a tenth of the switched-off client's
+    // CPU to all the probes of the run.
+    const int probes = std::max(1, seconds * 1000 / CoreWatchdog::kIntervalMs);
+    std::printf("per probe: %.3f ms of the client, %.3f ms of the core; the goal allows %.3f ms\n",
+                (on->idle - off->idle) / probes, (on->coreIdle - off->coreIdle) / probes,
+                0.1 * off->total / probes);
     return 0;
 }
