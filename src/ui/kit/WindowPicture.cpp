@@ -91,8 +91,9 @@ void WindowPicture::refresh() {
 bool WindowPicture::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_layer && event->type() == QEvent::Show) {
         refresh();
-    } else if (watched == m_layer && event->type() == QEvent::Hide) {
+    } else if (watched == m_layer && event->type() == QEvent::Hide && !event->spontaneous()) {
         // A layer that stays built while hidden (the loading indicator) would hold a window-sized picture.
+        // One hidden with its minimised window keeps it: restored, the layers above show it at once.
         m_refresh.stop();
         m_picture = QPixmap();
     } else if (watched == m_source && m_layer && m_layer->isVisible()) {
