@@ -16,7 +16,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // The one HTTP client of the process. Every call completes with a BaseResponse, never with a failure, and
-// dismisses the loading overlay when it ends. The callback runs on a later turn of the event loop and
+// dismisses the loading indicator when it ends. The callback runs on a later turn of the event loop and
 // never once `context` is destroyed (a null context means nobody waits for the answer).
 class HttpUtils : public QObject {
     Q_OBJECT

@@ -14,6 +14,7 @@ public:
     virtual ~UserFeedback() = default;
 
     virtual void showLoading(const QString &text) = 0;
+    // Ends the loading indicator, whoever showed it; a toast shown since stays for its time.
     virtual void dismissLoading() = 0;
     virtual void showInfo(const QString &text) = 0;
     virtual void showSuccess(const QString &text) = 0;
