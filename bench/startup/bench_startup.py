@@ -226,13 +226,28 @@ def resident_parts(pid, by_file=False):
     return parts
 
 
+def resident_libraries(pid):
+    """The resident KiB of each shared library file `pid` maps."""
+    files = {}
+    path = None
+    for line in Path(f"/proc/{pid}/smaps").read_text().splitlines():
+        fields = line.split()
+        if "-" in fields[0] and not fields[0].endswith(":"):
+            path = fields[5] if len(fields) > 5 and ".so" in os.path.basename(fields[5]) else None
+        elif fields[0] == "Rss:" and path:
+            files[path] = files.get(path, 0) + int(fields[1])
+    return files
+
+
 def is_text_face(part):
     return part.startswith("font ") and "CJK" in part
 
 
-def idle_resident(cmd, env, hook, cwd, ready, settle_s=3.0, timeout_s=30.0, parts=None, by_file=False):
+def idle_resident(cmd, env, hook, cwd, ready, settle_s=3.0, timeout_s=30.0, parts=None, by_file=False,
+                  libraries=None):
     """Starts the program, waits for its first frame and for `ready`, lets it settle, reads its RSS.
-    With a list in `parts`, appends the breakdown of the resident set by resident_parts to it."""
+    With a list in `parts`, appends the breakdown of the resident set by resident_parts to it; with a list
+    in `libraries`, the resident set of each library file."""
     with tempfile.NamedTemporaryFile(delete=False) as f:
         frame = Path(f.name)
     frame.write_text("")
@@ -253,6 +268,8 @@ def idle_resident(cmd, env, hook, cwd, ready, settle_s=3.0, timeout_s=30.0, part
         time.sleep(settle_s)
         if parts is not None:
             parts.append(resident_parts(proc.pid, by_file))
+        if libraries is not None:
+            libraries.append(resident_libraries(proc.pid))
         return resident_kib(proc.pid)
     finally:
         proc.send_signal(signal.SIGTERM)
@@ -331,12 +348,15 @@ def main():
 
         rss = {"client": [], "floor": []}
         parts = {"client": [], "floor": []}
+        libraries = {"client": [], "floor": []}
         for _ in range(3):
             rss["floor"].append(idle_resident(programs["floor"], env, hook, work, lambda shown: True,
-                                              parts=parts["floor"], by_file=args.by_file))
+                                              parts=parts["floor"], by_file=args.by_file,
+                                              libraries=libraries["floor"]))
             service.paths.clear()
             rss["client"].append(idle_resident(programs["client"], env, hook, work, home_ready,
-                                               parts=parts["client"], by_file=args.by_file))
+                                               parts=parts["client"], by_file=args.by_file,
+                                               libraries=libraries["client"]))
         lines_fetched = service.saw("/ssr/ssr-line/lines")
         mem = {name: statistics.median([v for v in vals if v]) / 1024 if any(vals) else None
                for name, vals in rss.items()}
@@ -368,6 +388,16 @@ def main():
                                       for run in parts["client"])
             log(f"    the CJK text faces the design requires hold {faces:.1f} MiB of the client's resident set")
             log(ratio_line("without them", bare["client"], bare["floor"], "MiB", GOALS["memory"]))
+            # The libraries the empty window does not load at all come with the design's stack: Qt Network,
+            # Qt Svg, QtKeychain (the Secret Service through libsecret and GIO) and what those load.
+            if libraries["client"] and libraries["floor"]:
+                floor_files = set().union(*libraries["floor"])
+                stack_runs = [{f: v for f, v in run.items() if f not in floor_files} for run in libraries["client"]]
+                stack = statistics.median(sum(run.values()) / 1024 for run in stack_runs)
+                names = sorted({os.path.basename(f) for run in stack_runs for f in run})
+                log(f"    libraries only the client loads hold {stack:.1f} MiB: {', '.join(names)}")
+                log(ratio_line("without the CJK faces and those libraries", bare["client"] - stack,
+                               bare["floor"], "MiB", GOALS["memory"]))
             # The last run of each; parts that differ by less than 0.1 MiB are left out.
             client_parts, floor_parts = parts["client"][-1], parts["floor"][-1]
             log("    where it goes (MiB, last run): client / empty window / difference")
