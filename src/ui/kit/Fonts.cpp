@@ -17,11 +17,15 @@ namespace {
 QString g_materialFamily;
 QString g_brandFamily;
 
-QString addFont(const QString &path) {
-    // The icon fonts are stored uncompressed in the program, so the font database can use them where they
-    // lie instead of holding copies on the heap; a compressed resource is read as a file.
+enum class Source { InPlace, ByName };
+
+QString addFont(const QString &path, Source source) {
+    // A font stored uncompressed in the program can be used where it lies instead of being copied to the
+    // heap. A font with hinting instructions is registered by name: from data, fontconfig would choose its
+    // hinting by the default font instead of by its own file, which moves its edges.
     const QResource resource(path);
-    const int id = resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+    const int id = source == Source::InPlace && resource.isValid() &&
+                           resource.compressionAlgorithm() == QResource::NoCompression
                        ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
                              reinterpret_cast<const char *>(resource.data()), resource.size()))
                        : QFontDatabase::addApplicationFont(path);
@@ -52,8 +56,8 @@ void Fonts::load() {
     if (loaded)
         return;
     loaded = true;
-    g_materialFamily = addFont(u":/assets/fonts/MaterialIcons-Regular.ttf"_s);
-    g_brandFamily = addFont(u":/assets/fonts/fontawesome-webfont.ttf"_s);
+    g_materialFamily = addFont(u":/assets/fonts/MaterialIcons-Regular.ttf"_s, Source::InPlace);
+    g_brandFamily = addFont(u":/assets/fonts/fontawesome-webfont.ttf"_s, Source::ByName);
 }
 
 QStringList Fonts::textFamilies() {
