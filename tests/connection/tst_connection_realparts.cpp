@@ -57,6 +57,22 @@ private:
     static inline const QByteArray kConfig = R"({"log":{"loglevel":"warning"},
             "inbounds":[{"listen":"127.0.0.1","port":10808,"protocol":"http"}],
             "outbounds":[{"protocol":"freedom"}]})";
+    // The real parts of one client on line 3, whose configuration the service answers with `kConfig`.
+    struct Client {
+        FakeUserFeedback feedback;
+        LogCapture log;
+        HttpCallsSettled httpCalls;
+        TestHttpServer service{configReply(kConfig)};
+        std::unique_ptr<PlatformServices> platform;
+        std::unique_ptr<MyHomePageState> state;
+        Client() {
+            SecureStore::useMemoryBackendForTests();
+            Api::setBaseUrlForTests(service.baseUrl());
+            AppCommon::setStorage(StoreKeys::kDefLineId, QStringLiteral("3"));
+            platform = PlatformServices::createDefault();
+            state = std::make_unique<MyHomePageState>(*platform);
+        }
+    };
     static QString cores() {
         return run(QStringLiteral("pgrep"), {QStringLiteral("-U"), QString::number(::getuid()),
                                              QStringLiteral("-x"), QStringLiteral("xray")});
@@ -209,41 +225,27 @@ private slots:
     // A core stopped while connected (alive to the system, dead to the user) is ended within 20 s, with
     // the proxy cleared and the user told, at the product's own probe interval.
     void stoppedCoreIsDropped() {
-        FakeUserFeedback feedback;
-        LogCapture log;
-        HttpCallsSettled httpCalls;
-        TestHttpServer service(configReply(kConfig));
-        SecureStore::useMemoryBackendForTests();
-        Api::setBaseUrlForTests(service.baseUrl());
-        AppCommon::setStorage(StoreKeys::kDefLineId, QStringLiteral("3"));
-        auto platform = PlatformServices::createDefault();
-        MyHomePageState state(*platform);
+        Client client;
+        MyHomePageState &state = *client.state;
         state.pressBtn();
         QTRY_VERIFY_WITH_TIMEOUT(!state.isBusy(), 15000);
         QVERIFY(state.isConnected());
         // A probe of a running core costs it no log line.
         QTest::qWait(CoreWatchdog::kIntervalMs + 500);
         QVERIFY(state.isConnected());
-        QVERIFY(!log.anyContains(QStringLiteral("accepted")));
+        QVERIFY(!client.log.anyContains(QStringLiteral("accepted")));
 
         QVERIFY(::kill(pid_t(state.ssProcess()->processId()), SIGSTOP) == 0);
         QTRY_VERIFY_WITH_TIMEOUT(!state.isConnected(), 20000);
-        QCOMPARE(feedback.toasts(), QStringList{QStringLiteral("error:加速核心无响应，已断开加速")});
+        QCOMPARE(client.feedback.toasts(), QStringList{QStringLiteral("error:加速核心无响应，已断开加速")});
         QTRY_COMPARE_WITH_TIMEOUT(proxyMode(), QStringLiteral("'none'"), 3000);
         QTRY_COMPARE_WITH_TIMEOUT(cores(), QString(), 3000);
     }
 
     // Another program switching the GNOME proxy off is told; pointing it back sets it again.
     void proxySwitchedOffElsewhere() {
-        FakeUserFeedback feedback;
-        LogCapture log;
-        HttpCallsSettled httpCalls;
-        TestHttpServer service(configReply(kConfig));
-        SecureStore::useMemoryBackendForTests();
-        Api::setBaseUrlForTests(service.baseUrl());
-        AppCommon::setStorage(StoreKeys::kDefLineId, QStringLiteral("3"));
-        auto platform = PlatformServices::createDefault();
-        MyHomePageState state(*platform);
+        Client client;
+        MyHomePageState &state = *client.state;
         QSignalSpy told(&state, &MyHomePageState::proxyChangedElsewhere);
         state.pressBtn();
         QTRY_VERIFY_WITH_TIMEOUT(!state.isBusy(), 15000);
