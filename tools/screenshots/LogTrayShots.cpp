@@ -83,8 +83,10 @@ void logAndTray() {
     f.app->navigator()->push(new LogPage);
     save(u"log"_s, f.window.get());
     auto *page = qobject_cast<LogPage *>(f.app->navigator()->top());
-    page->findChild<QLineEdit *>(u"logFilter"_s)->setText(u"xray"_s);
+    page->findChild<QLineEdit *>(u"logFilter"_s)->setText(u"ssr-user"_s);
     save(u"log-filtered"_s, f.window.get());
+    page->findChild<QLineEdit *>(u"logFilter"_s)->setText(u"没有这一行"_s);
+    save(u"log-no-match"_s, f.window.get());
 }
 
 } // namespace Shots

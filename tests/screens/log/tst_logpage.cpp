@@ -119,8 +119,18 @@ private slots:
         f.buffer.append(u"beta three"_s);
         QTRY_COMPARE(f.page->model()->rowCount(), 3);
         QCOMPARE(lineText(f.rowText(2)), u"beta three"_s);
+        auto *noMatch = f.page->findChild<QLabel *>(u"logNoMatch"_s);
+        QVERIFY(noMatch && noMatch->isHidden());
+        // A filter that matches nothing says so; a line that matches later takes the message away.
+        filter->setText(u"epsilon"_s);
+        QCOMPARE(f.page->model()->rowCount(), 0);
+        QVERIFY(noMatch->isVisible());
+        QCOMPARE(noMatch->text(), u"没有匹配的日志"_s);
+        f.buffer.append(u"epsilon arrives"_s);
+        QTRY_VERIFY(noMatch->isHidden());
         filter->clear();
-        QCOMPARE(f.page->model()->rowCount(), 5);
+        QCOMPARE(f.page->model()->rowCount(), 6);
+        QVERIFY(noMatch->isHidden());
     }
 
     void copyAllCopiesTheShownLines() {

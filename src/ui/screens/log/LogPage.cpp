@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
@@ -87,6 +88,21 @@ LogPage::LogPage(LogBuffer &buffer, QWidget *parent) : QWidget(parent), m_model(
             QColor::fromRgba(Style::kDividerColor).name(), QString::number(Style::kFieldRadius)));
     m_view->setModel(m_model);
     body->addWidget(m_view, 1);
+
+    // A filter that matches nothing says so, instead of leaving an empty box.
+    m_noMatch = new QLabel(kNoMatchText, m_view->viewport());
+    m_noMatch->setObjectName(u"logNoMatch"_s);
+    m_noMatch->setFont(Fonts::text(Style::kBodyFontSize));
+    m_noMatch->setStyleSheet(u"color: %1;"_s.arg(QColor::fromRgba(Style::kGrey500Color).name()));
+    auto *centre = new QVBoxLayout(m_view->viewport());
+    centre->addWidget(m_noMatch, 0, Qt::AlignCenter);
+    const auto showNoMatch = [this] {
+        m_noMatch->setVisible(!m_filter->text().isEmpty() && m_model->rowCount() == 0);
+    };
+    connect(m_model, &QAbstractItemModel::modelReset, this, showNoMatch);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, showNoMatch);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, showNoMatch);
+    showNoMatch();
 
     QScrollBar *scroll = m_view->verticalScrollBar();
     connect(scroll, &QScrollBar::valueChanged, this,

@@ -8,6 +8,7 @@
 class LogBuffer;
 class LogModel;
 class QLineEdit;
+class QLabel;
 class QListView;
 class QPushButton;
 
@@ -19,6 +20,7 @@ class LogPage : public QWidget {
 public:
     static inline const QString kTitle = QStringLiteral("操作日志");
     static inline const QString kFilterHint = QStringLiteral("搜索日志");
+    static inline const QString kNoMatchText = QStringLiteral("没有匹配的日志");
     static inline const QString kCopyText = QStringLiteral("复制全部");
     static inline const QString kSaveText = QStringLiteral("保存");
     static inline const QString kCopiedToast = QStringLiteral("日志已复制");
@@ -48,6 +50,7 @@ private:
     LogModel *m_model;
     QLineEdit *m_filter;
     QListView *m_view;
+    QLabel *m_noMatch;
     // Whether the view was at its bottom before the last change: then it stays there.
     bool m_following = true;
 };
