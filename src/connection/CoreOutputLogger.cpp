@@ -4,8 +4,22 @@
 
 #include "platform/CoreProcess.h"
 
-CoreOutputLogger::CoreOutputLogger(CoreProcess *process) : QObject(process) {
+namespace {
+// A core that writes no line break for this long has its text so far taken as one line, so that memory
+// stays bounded and every read does not split the whole of it again.
+constexpr qsizetype kLongestLine = 64 * 1024;
+
+bool reportsFailure(const QString &line) {
+    return line.contains(QLatin1String("fail"), Qt::CaseInsensitive) ||
+           line.contains(QLatin1String("error"), Qt::CaseInsensitive);
+}
+} // namespace
+
+CoreOutputLogger::CoreOutputLogger(CoreProcess *process, Redact redact)
+    : QObject(process), m_redact(std::move(redact)) {
     connect(process, &CoreProcess::standardOutput, this, &CoreOutputLogger::onOutput);
+    // Connected before anyone who reads the last lines when the core ends: its unfinished line counts.
+    connect(process, &CoreProcess::exited, this, &CoreOutputLogger::flush);
 }
 
 void CoreOutputLogger::onOutput(const QByteArray &bytes) {
@@ -18,33 +32,36 @@ void CoreOutputLogger::onOutput(const QByteArray &bytes) {
             QStringLiteral("❌ 错误: xray log stream is not valid UTF-8; its further output is not logged"));
         return;
     }
-    // The console line ends here; the core's own line break would leave an empty line after each chunk.
-    QString chunk = decoded;
-    while (chunk.endsWith(u'\n') || chunk.endsWith(u'\r'))
-        chunk.chop(1);
-    if (!chunk.isEmpty())
-        DebugLog::write(kPrefix + chunk);
-    // A line may come in two reads: only whole lines are judged, the unfinished end waits for the next read.
+    // A line may come in two reads: only whole lines are taken, the unfinished end waits for the next read.
     QStringList lines = (m_unfinished + decoded).split(u'\n');
     m_unfinished = lines.takeLast();
     for (const QString &line : std::as_const(lines))
-        judge(line.trimmed());
+        take(line);
+    if (m_unfinished.size() > kLongestLine)
+        flush();
 }
 
-void CoreOutputLogger::judge(const QString &line) {
+void CoreOutputLogger::flush() {
+    take(m_unfinished);
+    m_unfinished.clear();
+}
+
+void CoreOutputLogger::take(const QString &raw) {
+    QString line = raw.trimmed();
     if (line.isEmpty())
         return;
+    if (m_redact)
+        line = m_redact(line);
+    DebugLog::write(kPrefix + line);
     m_lastLine = line;
-    if (line.contains(QLatin1String("fail"), Qt::CaseInsensitive) ||
-        line.contains(QLatin1String("error"), Qt::CaseInsensitive))
+    if (reportsFailure(line))
         m_lastErrorLine = line;
 }
 
 QString CoreOutputLogger::lastErrorLine() const {
     // A core that died in the middle of a line said that much last.
-    const QString rest = m_unfinished.trimmed();
-    if (rest.contains(QLatin1String("fail"), Qt::CaseInsensitive) ||
-        rest.contains(QLatin1String("error"), Qt::CaseInsensitive))
-        return rest;
-    return m_lastErrorLine;
+    QString rest = m_unfinished.trimmed();
+    if (m_redact)
+        rest = m_redact(rest);
+    return reportsFailure(rest) ? rest : m_lastErrorLine;
 }

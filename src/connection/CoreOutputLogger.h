@@ -3,17 +3,21 @@
 #include <QObject>
 #include <QStringDecoder>
 
+#include <functional>
+
 class CoreProcess;
 
-// Writes a core's standard output to the debug log as it arrives, decoded as strict UTF-8. A character
-// split between two reads is decoded whole; a malformed sequence breaks the stream: it is reported once
-// and nothing more of that core is logged. Lives as long as its process.
+// Writes a core's standard output to the debug log line by line, decoded as strict UTF-8 and passed through
+// `redact` (the core quotes the line's credentials when it refuses them). A character or a line split
+// between two reads is taken whole; a malformed sequence breaks the stream: it is reported once and nothing
+// more of that core is logged. Lives as long as its process.
 class CoreOutputLogger : public QObject {
     Q_OBJECT
 public:
     static inline const QString kPrefix = QStringLiteral("xray log >>>>>>>: ");
 
-    explicit CoreOutputLogger(CoreProcess *process);
+    using Redact = std::function<QString(QString)>;
+    explicit CoreOutputLogger(CoreProcess *process, Redact redact = {});
 
     // The last non-empty line the core wrote, for the log when it dies.
     QString lastLine() const { return m_lastLine; }
@@ -22,10 +26,12 @@ public:
 
 private:
     void onOutput(const QByteArray &bytes);
-    void judge(const QString &line);
+    void take(const QString &line);
+    void flush();
 
     // Stateful (not Stateless), so a sequence cut between two reads is carried over.
     QStringDecoder m_decoder{QStringConverter::Utf8};
+    Redact m_redact;
     bool m_broken = false;
     QString m_lastLine;
     QString m_lastErrorLine;

@@ -175,7 +175,8 @@ void collectSecrets(const QJsonValue &value, const QString &key, QStringList &se
             collectSecrets(item, key, secrets);
     } else if (value.isString()) {
         const QString text = value.toString();
-        if (!text.isEmpty() && (kSecretKeys.contains(key) || text.size() >= kLongValue))
+        // The core reads keys in any case.
+        if (!text.isEmpty() && (kSecretKeys.contains(key, Qt::CaseInsensitive) || text.size() >= kLongValue))
             secrets << text;
     }
 }
@@ -189,7 +190,12 @@ QString MyHomePageState::withoutSecrets(QString line) const {
 
 void MyHomePageState::launchCore(const QString &config) {
     m_configSecrets.clear();
-    collectSecrets(QJsonDocument::fromJson(config.toUtf8()).object(), QString(), m_configSecrets);
+    QJsonParseError parsed;
+    const QJsonDocument document = QJsonDocument::fromJson(config.toUtf8(), &parsed);
+    // A configuration read here only in part (the core also takes comments) has secrets nobody found: then
+    // no line of the core is shown to the user.
+    m_configSecretsKnown = parsed.error == QJsonParseError::NoError && document.isObject();
+    collectSecrets(document.object(), QString(), m_configSecrets);
     // The longest first, so that a secret inside another is not left half shown.
     std::sort(m_configSecrets.begin(), m_configSecrets.end(),
               [](const QString &a, const QString &b) { return a.size() > b.size(); });
@@ -237,7 +243,11 @@ void MyHomePageState::adoptCore(CoreProcess *process, int attempt) {
     }
     m_ssProcess = process;
     m_ssProcessAttempt = attempt;
-    new CoreOutputLogger(process);
+    new CoreOutputLogger(process, [secrets = m_configSecrets](QString line) {
+        for (const QString &secret : secrets)
+            line.replace(secret, QStringLiteral("***"));
+        return line;
+    });
     connect(process, &CoreProcess::exited, this,
             [this, process](int exitCode) { onCoreExited(process, exitCode); });
 }
@@ -301,12 +311,13 @@ void MyHomePageState::onCoreExited(CoreProcess *process, int exitCode) {
         if (m_ssProcessAttempt != m_attempt)
             return;
         const QString line = coreErrorLine(process);
-        failConnecting(line.isEmpty() ? kCoreStartFailedToast
-                                      : kCoreFailedWithLineToast.arg(
-                                            displayText(withoutSecrets(line), kMaxCoreLineChars)),
-                       QStringLiteral("xray exited with code %1 while starting; %2")
-                           .arg(exitCode)
-                           .arg(lastWords(process)));
+        failConnecting(
+            line.isEmpty() || !m_configSecretsKnown
+                ? kCoreStartFailedToast
+                : kCoreFailedWithLineToast.arg(displayText(withoutSecrets(line), kMaxCoreLineChars)),
+            QStringLiteral("xray exited with code %1 while starting; %2")
+                .arg(exitCode)
+                .arg(lastWords(process)));
         return;
     }
     if (m_phase != Phase::Idle || !m_isConnected)
@@ -558,6 +569,6 @@ QString MyHomePageState::lastWords(CoreProcess *process) const {
         return QStringLiteral("no core");
     const auto *logger = process->findChild<CoreOutputLogger *>();
     const QString out = logger ? logger->lastLine() : QString();
-    const QString err = process->lastErrorLine();
+    const QString err = withoutSecrets(process->lastErrorLine());
     return QStringLiteral("last output: \"%1\", last error output: \"%2\"").arg(out, err);
 }

@@ -171,4 +171,5 @@ private:
     QPointer<CoreWatchdog> m_watchdog;
     QPointer<QObject> m_proxyGuard;
     QStringList m_configSecrets; // of the configuration the core was last started with
+    bool m_configSecretsKnown = true;
 };
