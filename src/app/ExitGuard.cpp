@@ -1,7 +1,7 @@
 #include "app/ExitGuard.h"
 
 #include "connection/ExitCleanup.h"
-#include "platform/TerminationSignals.h"
+#include "platform/session/TerminationSignals.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>

@@ -2,9 +2,9 @@
 
 #include "app/SingleInstance.h"
 #include "core/common/DebugLog.h"
-#include "platform/InstanceLock.h"
-#include "platform/ParentConsole.h"
-#include "platform/SystemProxy.h"
+#include "platform/proxy/SystemProxy.h"
+#include "platform/session/InstanceLock.h"
+#include "platform/session/ParentConsole.h"
 
 #include <QCoreApplication>
 #include <QTimer>

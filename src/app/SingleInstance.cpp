@@ -1,7 +1,7 @@
 #include "app/SingleInstance.h"
 
 #include "core/common/DebugLog.h"
-#include "platform/PeerUser.h"
+#include "platform/session/PeerUser.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/InstanceLock.h"
+#include "platform/session/InstanceLock.h"
 
 #include <QElapsedTimer>
 #include <QLocalServer>

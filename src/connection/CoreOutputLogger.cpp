@@ -2,7 +2,7 @@
 
 #include "core/common/DebugLog.h"
 
-#include "platform/CoreProcess.h"
+#include "platform/core/CoreProcess.h"
 
 namespace {
 // A core that writes no line break for this long has its text so far taken as one line, so that memory

@@ -1,6 +1,6 @@
 #include "connection/CoreProbe.h"
 
-#include "platform/SocketEnd.h"
+#include "platform/net/SocketEnd.h"
 
 #include <QNetworkProxy>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/HostChannel.h"
+#include "platform/system/HostChannel.h"
 
 #include <QHash>
 #include <QString>

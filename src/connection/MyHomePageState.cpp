@@ -14,8 +14,8 @@
 #include "core/common/UserFeedback.h"
 #include "core/store/StoreKeys.h"
 
-#include "platform/CoreProcess.h"
 #include "platform/PlatformServices.h"
+#include "platform/core/CoreProcess.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

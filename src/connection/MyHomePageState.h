@@ -2,8 +2,8 @@
 
 #include "connection/CoreWatchdog.h"
 #include "connection/PortWaiter.h"
-#include "platform/CoreProcess.h"
-#include "platform/SystemProxy.h"
+#include "platform/core/CoreProcess.h"
+#include "platform/proxy/SystemProxy.h"
 
 #include <QList>
 #include <QObject>

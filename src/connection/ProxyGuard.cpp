@@ -2,8 +2,8 @@
 
 #include "core/common/DebugLog.h"
 
-#include "platform/ProxySettingWatch.h"
-#include "platform/SystemProxy.h"
+#include "platform/proxy/ProxySettingWatch.h"
+#include "platform/proxy/SystemProxy.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "connection/V2rayUtil.h"
 
-#include "platform/HostChannel.h"
+#include "platform/system/HostChannel.h"
 
 namespace {
 HostChannel *g_channel = nullptr;

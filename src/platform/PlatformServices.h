@@ -1,15 +1,15 @@
 #pragma once
 
-#include "platform/CoreConfigFile.h"
-#include "platform/CoreProcesses.h"
-#include "platform/DeviceId.h"
-#include "platform/HostChannel.h"
-#include "platform/LocalPortCheck.h"
-#include "platform/ProxySettingWatch.h"
-#include "platform/ResumeNotifier.h"
-#include "platform/StartupRepair.h"
-#include "platform/SystemProxy.h"
-#include "platform/UrlOpener.h"
+#include "platform/core/CoreConfigFile.h"
+#include "platform/core/CoreProcesses.h"
+#include "platform/net/LocalPortCheck.h"
+#include "platform/proxy/ProxySettingWatch.h"
+#include "platform/proxy/SystemProxy.h"
+#include "platform/repair/StartupRepair.h"
+#include "platform/session/ResumeNotifier.h"
+#include "platform/system/DeviceId.h"
+#include "platform/system/HostChannel.h"
+#include "platform/system/UrlOpener.h"
 
 #include <memory>
 

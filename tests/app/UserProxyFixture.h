@@ -2,7 +2,7 @@
 
 // The user's own GNOME proxy as the real-client tests set it before a client runs, and what the test
 // session's setting holds now.
-#include "platform/GnomeProxySettings.h"
+#include "platform/proxy/GnomeProxySettings.h"
 
 #include <QString>
 

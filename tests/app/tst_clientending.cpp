@@ -6,10 +6,10 @@
 #include "core/common/AppCommon.h"
 #include "core/store/SecureStore.h"
 #include "core/store/StoreKeys.h"
-#include "platform/GnomeProxySettings.h"
 #include "platform/PlatformServices.h"
-#include "platform/SavedProxySetting.h"
-#include "platform/SystemProxyLinux.h"
+#include "platform/proxy/GnomeProxySettings.h"
+#include "platform/proxy/SavedProxySetting.h"
+#include "platform/proxy/SystemProxyLinux.h"
 
 #include "UserProxyFixture.h"
 

@@ -1,10 +1,10 @@
 #include "app/RestoreProxyRun.h"
 #include "app/SingleInstance.h"
-#include "platform/AutostartEntry.h"
-#include "platform/GnomeProxySettings.h"
-#include "platform/InstanceLock.h"
-#include "platform/SavedProxySetting.h"
-#include "platform/SystemProxyLinux.h"
+#include "platform/proxy/GnomeProxySettings.h"
+#include "platform/proxy/SavedProxySetting.h"
+#include "platform/proxy/SystemProxyLinux.h"
+#include "platform/repair/AutostartEntry.h"
+#include "platform/session/InstanceLock.h"
 
 #include "UserProxyFixture.h"
 

@@ -22,8 +22,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include "platform/ChildCoreProcesses.h"
-#include "platform/ProcessKillLinux.h"
+#include "platform/core/ChildCoreProcesses.h"
+#include "platform/core/ProcessKillLinux.h"
 
 // A press connects through the real core (the launcher at xray-core/xray) with the real GNOME proxy
 // setting of the test session, and a second press leaves neither a proxy nor a core behind.

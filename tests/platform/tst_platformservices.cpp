@@ -1,7 +1,7 @@
-#include "platform/AutostartEntry.h"
 #include "platform/PlatformServices.h"
-#include "platform/StartupRepairFile.h"
 #include "platform/fake/FakeUrlOpener.h"
+#include "platform/repair/AutostartEntry.h"
+#include "platform/repair/StartupRepairFile.h"
 
 #include "core/common/DebugLog.h"
 

@@ -1,8 +1,8 @@
 #include "app/SingleInstance.h"
 
 #include "LogCapture.h"
-#include "platform/InstanceLock.h"
-#include "platform/PeerUser.h"
+#include "platform/session/InstanceLock.h"
+#include "platform/session/PeerUser.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,8 +6,8 @@
 #include <ws2tcpip.h>
 
 #include "Win32Test.h"
-#include "platform/win32/LoopbackPort.h"
-#include "platform/win32/RegistryWatch.h"
+#include "platform/net/win32/LoopbackPort.h"
+#include "platform/proxy/win32/RegistryWatch.h"
 
 #include <string>
 

@@ -3,9 +3,9 @@
 // link planted where the configuration is written.
 
 #include "Win32Test.h"
-#include "platform/win32/Win32Files.h"
-#include "platform/win32/Win32Processes.h"
-#include "platform/win32/Win32Session.h"
+#include "platform/core/win32/Win32Files.h"
+#include "platform/core/win32/Win32Processes.h"
+#include "platform/session/win32/Win32Session.h"
 
 #include <string>
 #include <vector>

@@ -3,8 +3,8 @@
 // client is there, and otherwise switches the proxy off only while it is the client's own.
 
 #include "Win32Test.h"
-#include "platform/win32/RepairScript.h"
-#include "platform/win32/Win32Processes.h"
+#include "platform/core/win32/Win32Processes.h"
+#include "platform/repair/win32/RepairScript.h"
 
 #include <string>
 

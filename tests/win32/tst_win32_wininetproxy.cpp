@@ -10,7 +10,7 @@
 //  - INTERNET_PER_CONN_PROXY_BYPASS is not stored: no ProxyOverride value, and the query gives nothing.
 
 #include "Win32Test.h"
-#include "platform/win32/WinInetProxy.h"
+#include "platform/proxy/win32/WinInetProxy.h"
 
 #include <wininet.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CoreProcess.h"
+#include "platform/core/CoreProcess.h"
 
 // A core the test drives: it writes output and exits when told.
 class FakeCoreProcess : public CoreProcess {

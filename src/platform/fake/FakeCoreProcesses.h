@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CoreProcesses.h"
+#include "platform/core/CoreProcesses.h"
 #include "platform/fake/FakeCoreProcess.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DeviceId.h"
+#include "platform/system/DeviceId.h"
 
 class FakeDeviceId : public DeviceId {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LocalPortCheck.h"
+#include "platform/net/LocalPortCheck.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ProxyBackend.h"
+#include "platform/proxy/ProxyBackend.h"
 
 #include <QStringList>
 

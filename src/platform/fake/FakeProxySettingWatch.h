@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ProxySettingWatch.h"
+#include "platform/proxy/ProxySettingWatch.h"
 
 // Tells of a change when the test says so, and only while started.
 class FakeProxySettingWatch : public ProxySettingWatch {

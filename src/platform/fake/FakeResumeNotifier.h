@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ResumeNotifier.h"
+#include "platform/session/ResumeNotifier.h"
 
 // Wakes when the test says so.
 class FakeResumeNotifier : public ResumeNotifier {

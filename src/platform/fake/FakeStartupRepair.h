@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/StartupRepair.h"
+#include "platform/repair/StartupRepair.h"
 
 // A logon script that lives in memory.
 class FakeStartupRepair : public StartupRepair {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SystemProxy.h"
+#include "platform/proxy/SystemProxy.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/UrlOpener.h"
+#include "platform/system/UrlOpener.h"
 
 #include <QList>
 

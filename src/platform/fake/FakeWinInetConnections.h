@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/win32/WinInetProxy.h"
+#include "platform/proxy/win32/WinInetProxy.h"
 
 #include <QStringList>
 

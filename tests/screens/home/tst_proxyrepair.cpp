@@ -1,7 +1,7 @@
 #include "ui/screens/home/ProxyRepair.h"
 
 #include "HomeChecksFixture.h"
-#include "platform/StartupRepairFile.h"
+#include "platform/repair/StartupRepairFile.h"
 #include "ui/kit/Motion.h"
 
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "core/common/DebugLog.h"
 #include "core/common/RecordText.h"
 #include "core/common/UserFeedback.h"
-#include "platform/UrlOpener.h"
+#include "platform/system/UrlOpener.h"
 #include "ui/kit/MessageDialog.h"
 
 #include <QPointer>

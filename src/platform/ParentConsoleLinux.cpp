@@ -1,3 +1,0 @@
-#include "platform/ParentConsole.h"
-
-void ParentConsole::attach() {}

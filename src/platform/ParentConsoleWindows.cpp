@@ -1,7 +1,0 @@
-#include "platform/ParentConsole.h"
-
-#include "platform/win32/Win32Console.h"
-
-void ParentConsole::attach() {
-    Win32Console::attachParentConsole();
-}

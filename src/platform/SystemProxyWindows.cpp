@@ -1,5 +1,0 @@
-#include "platform/WinInetSystemProxy.h"
-
-std::unique_ptr<SystemProxy> SystemProxy::create() {
-    return std::make_unique<WinInetSystemProxy>(WinInetProxy::systemConnections());
-}

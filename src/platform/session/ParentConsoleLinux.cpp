@@ -1,0 +1,3 @@
+#include "platform/session/ParentConsole.h"
+
+void ParentConsole::attach() {}
