@@ -20,7 +20,7 @@ bool RestoreProxyRun::requested(int argc, char **argv) {
     return false;
 }
 
-int RestoreProxyRun::main(int argc, char **argv) {
+int RestoreProxyRun::run(int argc, char **argv) {
     ParentConsole::attach();
     // No GUI: at logon there may be no display yet, and nothing here is shown.
     QCoreApplication app(argc, argv);

@@ -19,8 +19,9 @@ public:
 
     // Whether the command line asks for this mode.
     static bool requested(int argc, char **argv);
-    // Runs the mode to its end with its own application object; the exit code.
-    static int main(int argc, char **argv);
+    // Runs the mode to its end with its own application object; the exit code. (Not named `main`: Qt's
+    // Windows entry point renames that name in the file that defines `main`, and in no other.)
+    static int run(int argc, char **argv);
     // The run itself, for an application object that exists: the lock is `lock`, the setting `proxy`.
     // `done` gets the exit code, on the event loop.
     static void start(InstanceLock &lock, SystemProxy &proxy, QObject *context,

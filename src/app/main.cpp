@@ -78,7 +78,7 @@ void openRouteAfterSplash(MyApp *root, const QString &route) {
 
 int main(int argc, char **argv) {
     if (RestoreProxyRun::requested(argc, argv))
-        return RestoreProxyRun::main(argc, argv);
+        return RestoreProxyRun::run(argc, argv);
     ParentConsole::attach(); // before anything is written
     ProcessMemory::returnLargeBlocks();
     QApplication app(argc, argv);
