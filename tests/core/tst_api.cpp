@@ -6,11 +6,8 @@
 #include "TestHttpServer.h"
 #include "TestPorts.h"
 
+#include <QTcpServer>
 #include <QtTest>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <memory>
 #include <optional>
@@ -19,31 +16,24 @@ using namespace Qt::StringLiterals;
 
 namespace {
 // A listener whose accept queue is full: the kernel drops further handshakes, so a connect attempt hangs
-// until the caller gives up, as with a host that drops packets.
+// until the caller gives up, as with a host that drops packets. (Linux does so for a queue of one, and so
+// does Wine, whose sockets are Linux's.)
 class SilentListener {
 public:
     SilentListener() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        ::listen(m_fd, 0);
-        socklen_t length = sizeof address;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        m_server.setListenBacklogSize(0);
+        m_server.listen(QHostAddress::LocalHost, 0);
+        m_server.pauseAccepting();
         for (int i = 0; i < 3; ++i) {
             auto *filler = new QTcpSocket(&m_fillers);
-            filler->connectToHost(QHostAddress::LocalHost, m_port);
+            filler->connectToHost(QHostAddress::LocalHost, m_server.serverPort());
         }
         QTest::qWait(200);
     }
-    ~SilentListener() { ::close(m_fd); }
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_server.serverPort(); }
 
 private:
-    int m_fd = -1;
-    quint16 m_port = 0;
+    QTcpServer m_server;
     QObject m_fillers;
 };
 

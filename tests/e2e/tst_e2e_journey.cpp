@@ -1,3 +1,4 @@
+#include "ClientJourney.h"
 #include "DemoDatabase.h"
 #include "DemoService.h"
 #include "TestHttpServer.h"
@@ -12,26 +13,17 @@
 #include "core/store/StoreKeys.h"
 #include "platform/PlatformServices.h"
 #include "ui/kit/AppWindow.h"
-#include "ui/kit/MessageDialog.h"
 #include "ui/kit/Motion.h"
 #include "ui/kit/Navigator.h"
-#include "ui/kit/SideMenu.h"
-#include "ui/screens/home/HomeMenu.h"
 #include "ui/screens/home/MyHomePage.h"
-#include "ui/screens/home/ProxyRepair.h"
-#include "ui/screens/home/SelectLocation.h"
 #include "ui/screens/lines/ServerListPage.h"
 #include "ui/screens/login/LoginPage.h"
 
-#include <QAccessible>
 #include <QJsonObject>
-#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QProcess>
-#include <QPushButton>
 #include <QTcpSocket>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -58,23 +50,6 @@ bool accepts(quint16 port) {
     socket.connectToHost(QHostAddress::LocalHost, port);
     return socket.waitForConnected(300);
 }
-// Everything a user does here goes through the controls' accessible actions, as a screen reader would.
-bool press(QWidget *control) {
-    QAccessibleInterface *iface = control ? QAccessible::queryAccessibleInterface(control) : nullptr;
-    if (!iface || !iface->actionInterface())
-        return false;
-    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    return true;
-}
-template <typename T = QWidget> T *byName(QWidget *root, const QString &name) {
-    for (T *w : root->findChildren<T *>()) {
-        if (w->isVisible() && w->accessibleName() == name)
-            return w;
-        if (auto *b = qobject_cast<QPushButton *>(w); b && b->isVisible() && b->text() == name)
-            return w;
-    }
-    return nullptr;
-}
 } // namespace
 
 // One user's road through the client: the demo service on a free port, the client's screens, the real core,
@@ -88,31 +63,6 @@ private:
     std::unique_ptr<AppFeedback> m_feedback;
     MyApp *m_app = nullptr;
     TestHttpServer m_target;
-
-    MyHomePage *home() const { return qobject_cast<MyHomePage *>(m_app->navigator()->top()); }
-    MessageDialog *dialog() const { return m_window->findChild<MessageDialog *>(); }
-
-    // Answers what the start puts in front of the user: the logon repair offer is accepted, and an expired
-    // session's notice leads to the login screen.
-    void answerStartDialogs() {
-        // A press during a dialog's opening may go unheard on a busy machine: a dialog still there is
-        // answered again, a few times at most.
-        for (int presses = 0; presses < 10 && QTest::qWaitFor([this] { return dialog() != nullptr; }, 1500);
-             ++presses) {
-            QPointer<MessageDialog> d = dialog();
-            QWidget *configure = byName(d, ProxyRepair::kConfigureButton);
-            QVERIFY(press(configure ? configure : byName(d, u"确定"_s)));
-            (void)QTest::qWaitFor([&] { return d.isNull() || dialog() != d; }, 3000);
-        }
-        QVERIFY(dialog() == nullptr);
-    }
-    void logIn(const QString &email, const QString &password) {
-        auto *page = qobject_cast<LoginPage *>(m_app->navigator()->top());
-        QVERIFY(page);
-        page->findChild<QLineEdit *>(u"userField"_s)->setText(email);
-        page->findChild<QLineEdit *>(u"passwordField"_s)->setText(password);
-        QVERIFY(press(page->findChild<QPushButton *>(u"submitButton"_s)));
-    }
 
 private slots:
     void initTestCase() {
@@ -169,72 +119,31 @@ private slots:
         UserFeedback::install(m_feedback.get());
         m_window->resize(480, 860);
         m_window->show();
+        ClientJourney user(m_window.get(), m_app);
 
         // Splash, then the home screen (there is no session check at start); from there to the login
-        // screen through the side menu's logout.
-        QTRY_VERIFY(home() && home()->isVisible());
-        answerStartDialogs();
-        // Without a session the service answers the home panels' first requests as expired, which leads
-        // to the login screen by itself; where it has not (yet), the side menu's logout does.
-        const auto loginShown = [this] {
-            return qobject_cast<LoginPage *>(m_app->navigator()->top()) != nullptr;
-        };
-        if (!QTest::qWaitFor(loginShown, 3000) && home()) {
-            QVERIFY(press(byName(home(), u"菜单"_s)));
-            QTRY_VERIFY(loginShown() || home()->sideMenu()->isOpen());
-            if (!loginShown()) {
-                QVERIFY(press(byName(home()->menu(), u"退出登录"_s)));
-                QTRY_VERIFY(loginShown() || dialog());
-                if (MessageDialog *d = dialog(); d && !loginShown())
-                    QVERIFY(press(byName(d, u"确定"_s)));
-            }
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(loginShown(), 10000);
-        logIn(DemoDatabase::kDemoUserEmail, DemoDatabase::kDemoUserPassword);
-        QTRY_VERIFY_WITH_TIMEOUT(home() && home()->isVisible(), 10000);
-        answerStartDialogs();
+        // screen, and in.
+        user.reachLogin();
+        if (QTest::currentTestFailed())
+            return;
+        user.logIn(DemoDatabase::kDemoUserEmail, DemoDatabase::kDemoUserPassword);
+        if (QTest::currentTestFailed())
+            return;
+        user.checkMenuNames(DemoDatabase::kDemoUserEmail);
+        if (QTest::currentTestFailed())
+            return;
+        const QString region = user.pickFirstLine();
+        if (QTest::currentTestFailed())
+            return;
+        user.chooseMode(u"全局代理"_s);
+        if (QTest::currentTestFailed())
+            return;
 
-        // The side menu shows who is signed in.
-        QVERIFY(press(byName(home(), u"菜单"_s)));
-        QTRY_VERIFY(home()->sideMenu()->isOpen());
-        QTRY_COMPARE(home()->menu()->loginName(), DemoDatabase::kDemoUserEmail);
-        home()->sideMenu()->close();
-        QTRY_VERIFY(!home()->sideMenu()->isOpen());
-        // While the menu slides shut the screen is a picture; its rows come back when it has closed.
-        QTRY_VERIFY(byName(home(), SelectLocation::kText));
-
-        // The line list: pick the first line in service by its "选择".
-        QVERIFY(press(byName(home(), SelectLocation::kText)));
-        ServerListPage *list = nullptr;
-        QTRY_VERIFY(list = qobject_cast<ServerListPage *>(m_app->navigator()->top()));
-        QTRY_VERIFY_WITH_TIMEOUT(!list->lines().isEmpty(), 10000);
-        const ServerEntity line = list->lines().first();
-        const QString region = line.name + u"-"_s + line.cipher;
-        QWidget *choose = nullptr;
-        QTRY_VERIFY(choose = [&]() -> QWidget * {
-            for (auto *b : list->findChildren<QPushButton *>())
-                if (b->text() == u"选择"_s && b->accessibleDescription() == line.name)
-                    return b;
-            return nullptr;
-        }());
-        QVERIFY(press(choose));
-        QTRY_VERIFY(home() && home()->isVisible());
-
-        // Global mode from the mode sheet.
-        QVERIFY(press(byName(home(), u"智能代理"_s)));
-        QWidget *global = nullptr;
-        QTRY_VERIFY((global = byName(m_window.get(), u"全局代理"_s)) && global->window() != m_window.get());
-        QVERIFY(press(global));
-        QTRY_VERIFY(byName(home(), u"全局代理"_s));
-
-        QWidget *power = byName(home(), u"加速开关"_s);
-        QVERIFY(power);
-        QCOMPARE(power->accessibleDescription(), u"未连接"_s);
         // What the session held before (other tests of the run share it): it comes back on disconnect.
         const QString modeBefore = gsetting(u"org.gnome.system.proxy"_s, u"mode"_s);
-        QVERIFY(press(power));
-        QTRY_COMPARE_WITH_TIMEOUT(power->accessibleDescription(), u"已连接"_s, 20000);
-        QTRY_VERIFY(byName(home(), u" "_s + region + u" 加速中..."_s));
+        user.connect(region);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(gsetting(u"org.gnome.system.proxy"_s, u"mode"_s), u"'manual'"_s);
         QCOMPARE(gsetting(u"org.gnome.system.proxy.http"_s, u"host"_s), u"'127.0.0.1'"_s);
         QCOMPARE(gsetting(u"org.gnome.system.proxy.http"_s, u"port"_s), u"10808"_s);
@@ -252,16 +161,15 @@ private slots:
         QCOMPARE(m_target.requests().size(), 1);
         QCOMPARE(m_target.requests().first().target, QByteArray("/journey"));
 
-        QVERIFY(press(power));
-        QTRY_COMPARE_WITH_TIMEOUT(power->accessibleDescription(), u"未连接"_s, 10000);
+        user.disconnect();
+        if (QTest::currentTestFailed())
+            return;
         // The user's setting is read back before it is restored, which may end a moment after the button.
         QTRY_COMPARE_WITH_TIMEOUT(gsetting(u"org.gnome.system.proxy"_s, u"mode"_s), modeBefore, 5000);
 
-        // Closing the window goes through the home screen's close confirm.
-        m_window->close();
-        QTRY_VERIFY(dialog());
-        QVERIFY(press(byName(dialog(), u"确定"_s)));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 10000);
+        user.closeWithConfirm();
+        if (QTest::currentTestFailed())
+            return;
         QTRY_COMPARE_WITH_TIMEOUT(cores(), QString(), 5000);
         QCOMPARE(gsetting(u"org.gnome.system.proxy"_s, u"mode"_s), modeBefore);
     }

@@ -58,6 +58,11 @@ public:
         });
     }
 
+    // Listens on `address` instead, on a new port the system chooses.
+    bool listenOn(const QHostAddress &address) {
+        m_server.close();
+        return m_server.listen(address, 0);
+    }
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     quint16 port() const { return m_server.serverPort(); }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/ssr").arg(port()); }

@@ -1,0 +1,60 @@
+#!/bin/bash
+# Starts norvel.exe from a copy of the deploy folder whose path has spaces and Chinese characters, as a user
+# starts it (the Windows platform on the session's display, nothing on the search path but the folder
+# itself), against the demo service on the port of the build settings. Saves the splash and the home screen
+# as windows-splash.png and windows-home.png in OUT_DIR.
+#   deploy-start.sh DEPLOY_DIR OUT_DIR
+# NORVEL_SCREEN_GRAB names the screen-grab tool of the Linux build.
+#
+# What Wine cannot show: SmartScreen and Authenticode on a downloaded folder, DPI scaling of a real
+# monitor, and the composited desktop (without a compositor the dimmed window behind a dialog is black here;
+# Windows itself composites).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+deploy=$(realpath "$1")
+out=$(realpath -m "$2")
+grab="${NORVEL_SCREEN_GRAB:-}"
+if [ -z "$grab" ] || [ ! -x "$grab" ]; then
+    echo "SKIPPED: NORVEL_SCREEN_GRAB does not name the screen-grab tool (scripts/test builds it in build/dev)"
+    exit 77
+fi
+if [ ! -f "$deploy/norvel.exe" ]; then
+    echo "deploy-start: no norvel.exe in $deploy (cmake --install the build into it first)" >&2
+    exit 1
+fi
+if [ -z "${NORVEL_DEMO_URL:-}" ]; then
+    NORVEL_DEMO_PORT=18199 exec "$here/with-demo-service.sh" "$0" "$@"
+fi
+
+place="$(dirname "$deploy")/wine-deploy/Norvel 加速器 测试"
+rm -rf "$(dirname "$place")"
+mkdir -p "$place" "$out"
+cp -r "$deploy/." "$place/"
+rm -f "$out/windows-splash.png" "$out/windows-home.png"
+
+# Only what the folder holds: no DLL folder of the kit, no plugin folder from elsewhere, no test platform.
+unset WINEPATH QT_PLUGIN_PATH QT_QPA_PLATFORM
+log=$(mktemp)
+(cd "$place" && exec "$here/wine-run.sh" ./norvel.exe) >"$log" 2>&1 &
+client=$!
+stop() {
+    "$here/wine-run.sh" taskkill /F /IM norvel.exe >/dev/null 2>&1 || true
+    wait "$client" 2>/dev/null || true
+    rm -f "$log"
+}
+trap stop EXIT
+fail() {
+    echo "deploy-start: $*" >&2
+    echo "== client output" >&2
+    cat "$log" >&2
+    exit 1
+}
+
+"$grab" "$out/windows-splash.png" --wait 60 || fail "no window appeared"
+kill -0 "$client" 2>/dev/null || fail "the client ended at start"
+# The splash lasts five seconds; then the home screen and what it asks at a first start.
+sleep 7
+"$grab" "$out/windows-home.png" --wait 30 || fail "nothing shown after the splash"
+kill -0 "$client" 2>/dev/null || fail "the client ended after the splash"
+grep -q "验证通过" "$log" || fail "the start-up probe did not reach the demo service"
+echo "saved $out/windows-splash.png and $out/windows-home.png"
