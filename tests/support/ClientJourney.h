@@ -73,16 +73,18 @@ public:
         QVERIFY(dialog() == nullptr);
     }
 
-    // From the home screen of a start without a session to the login screen: the service's answer leads
-    // there by itself; where it has not (yet), the side menu's logout does.
+    // From a start without a session to the login screen: straight after the splash, or from the home
+    // screen, where the service's answer leads there by itself or the side menu's logout does.
     void reachLogin() {
-        QTRY_VERIFY_WITH_TIMEOUT(home() && home()->isVisible(), 30000);
-        answerStartDialogs();
-        if (QTest::currentTestFailed())
-            return;
         const auto loginShown = [this] {
             return qobject_cast<LoginPage *>(m_app->navigator()->top()) != nullptr;
         };
+        QTRY_VERIFY_WITH_TIMEOUT(loginShown() || (home() && home()->isVisible()), 30000);
+        if (loginShown())
+            return;
+        answerStartDialogs();
+        if (QTest::currentTestFailed())
+            return;
         if (!QTest::qWaitFor(loginShown, 3000) && home()) {
             QVERIFY(press(byName(home(), QStringLiteral("菜单"))));
             QTRY_VERIFY(loginShown() || home()->sideMenu()->isOpen());
