@@ -745,11 +745,10 @@ private slots:
             QCOMPARE(f.portCheck->checked, QList<quint16>{f.port});
     }
 
-    // The core quotes a value it refuses, and the line's credentials are in the configuration: the toast
-    // shows the line without them. A line that comes in two reads is judged whole.
     // The core quotes a credential it refuses; neither the toast nor the log shows it, whether the line
     // comes in two reads, the key is written in other capitals (the core reads keys in any case), or the
-    // configuration holds what only the core reads (a comment), when no line of the core is shown at all.
+    // configuration holds a comment, which only the core reads. One that cannot be read whole shows no
+    // line of the core at all.
     void coreLineKeepsTheLinesSecrets_data() {
         QTest::addColumn<QString>("config");
         QTest::addColumn<QString>("toast");
@@ -760,7 +759,9 @@ private slots:
         QTest::newRow("split over two reads") << users.arg(QStringLiteral("id")) << refused;
         QTest::newRow("key in capitals") << users.arg(QStringLiteral("ID")) << refused;
         QTest::newRow("comment in the configuration")
-            << QStringLiteral("// line 7\n") + users.arg(QStringLiteral("id"))
+            << QStringLiteral("// line 7\n") + users.arg(QStringLiteral("id")) << refused;
+        QTest::newRow("configuration not read whole")
+            << users.arg(QStringLiteral("id")).replace(QStringLiteral("}]}"), QStringLiteral("},]}"))
             << QStringLiteral("error:") + MyHomePageState::kCoreStartFailedToast;
     }
     void coreLineKeepsTheLinesSecrets() {
@@ -779,8 +780,7 @@ private slots:
         f.state->pressBtn();
         QTRY_VERIFY_WITH_TIMEOUT(f.settled(), 5000);
         QCOMPARE(f.feedback.toasts(), QStringList{toast});
-        if (!config.startsWith(u'/'))
-            QVERIFY2(!f.log.anyContains(QStringLiteral("S3CR")), qPrintable(f.log.lines.join(u'\n')));
+        QVERIFY2(!f.log.anyContains(QStringLiteral("S3CR")), qPrintable(f.log.lines.join(u'\n')));
     }
 
     // A core whose process lives but no longer serves is ended like a dead one; a serving one is left
