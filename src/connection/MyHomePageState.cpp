@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 
 MyHomePageState::MyHomePageState(PlatformServices &platform, QObject *parent)
@@ -60,7 +61,11 @@ void MyHomePageState::pressBtn() {
         return;
     if (m_isConnected) {
         setPhase(Phase::Disconnecting);
-        closeVpn([this]() {
+        // The end of the process may have ended everything meanwhile.
+        const int attempt = m_attempt;
+        closeVpn([this, attempt]() {
+            if (attempt != m_attempt)
+                return;
             m_isConnected = false;
             setPhase(Phase::Idle);
         });
@@ -284,16 +289,23 @@ void MyHomePageState::onCoreExited(CoreProcess *process, int exitCode) {
                        .arg(lastWords(process)));
 }
 
+// The user learns at once; the disconnected look waits until the user's own proxy setting is back (or
+// its failure was told), since until then the system still points at the dead port.
 void MyHomePageState::dropConnection(const QString &toast, const QString &detail) {
     DebugLog::write(QStringLiteral("❌ 错误: ") + detail);
-    clearProxyInBackground();
-    m_isConnected = false;
-    updateWatching();
     if (m_ssProcess && m_ssProcess->isRunning())
         m_ssProcess->kill();
-    emit changed();
+    setPhase(Phase::Disconnecting);
     UserFeedback::current()->showError(toast);
     emit failureShown(toast);
+    // The end of the process may have ended everything meanwhile.
+    const int attempt = m_attempt;
+    clearProxyInBackground([this, attempt] {
+        if (attempt != m_attempt)
+            return;
+        m_isConnected = false;
+        setPhase(Phase::Idle);
+    });
 }
 
 // Watching runs exactly while the connection is up and nothing else is under way.
@@ -357,27 +369,38 @@ void MyHomePageState::finishConnecting() {
         setPhase(Phase::Idle);
 }
 
+// `done` runs once both are over: the delay, after which the core is ended, and the clear, so that the
+// disconnected look never comes before the user's own proxy setting is back (or its failure was told).
 void MyHomePageState::closeVpn(std::function<void()> done) {
     UserFeedback::current()->showLoading(kDisconnectOverlay);
-    clearProxyInBackground();
-    QTimer::singleShot(m_timing.disconnectDelayMs, this, [this, done]() {
-        if (m_ssProcess)
-            m_ssProcess->kill();
+    auto remaining = std::make_shared<int>(2);
+    auto stepDone = [this, remaining, done = std::move(done)]() {
+        if (--*remaining > 0)
+            return;
         UserFeedback::current()->dismissLoading();
         if (done)
             done();
+    };
+    clearProxyInBackground(stepDone);
+    QTimer::singleShot(m_timing.disconnectDelayMs, this, [this, stepDone]() {
+        if (m_ssProcess)
+            m_ssProcess->kill();
+        stepDone();
     });
 }
 
-// Not waited for; a failure is told to the user, since the system would stay pointed at a dead port.
-void MyHomePageState::clearProxyInBackground() {
+// A failure is told to the user, since the system would stay pointed at a dead port. `cleared` runs after
+// either.
+void MyHomePageState::clearProxyInBackground(std::function<void()> cleared) {
     ++m_pendingAnswers;
-    m_platform.systemProxy->clear(this, [this](const PlatformResult &result) {
+    m_platform.systemProxy->clear(this, [this, cleared = std::move(cleared)](const PlatformResult &result) {
         answered();
-        if (result.ok)
-            return;
-        DebugLog::write(QStringLiteral("❌ 错误: ") + result.error);
-        UserFeedback::current()->showError(kProxyClearFailedToast);
+        if (!result.ok) {
+            DebugLog::write(QStringLiteral("❌ 错误: ") + result.error);
+            UserFeedback::current()->showError(kProxyClearFailedToast);
+        }
+        if (cleared)
+            cleared();
     });
 }
 

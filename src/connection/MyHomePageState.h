@@ -139,7 +139,7 @@ private:
     static QString withoutSecrets(CoreProcess *process, const QString &text);
     QString coreErrorLine(CoreProcess *process) const;
     void finishConnecting();
-    void clearProxyInBackground();
+    void clearProxyInBackground(std::function<void()> cleared = {});
     void removeConfigFile();
     void setPhase(Phase phase);
     void answered();

@@ -340,12 +340,10 @@ private slots:
     void coreDyingWhileConnected() {
         Fixture f;
         QVERIFY(f.connectOk());
-        QSignalSpy changed(f.state.get(), &MyHomePageState::changed);
         f.cores->lastProcess()->exitNow(1);
-        QVERIFY(!f.state->isConnected());
-        QCOMPARE(changed.size(), 1);
         QCOMPARE(f.feedback.events.last(), QStringLiteral("error:") + MyHomePageState::kConnectionEndedToast);
-        QTRY_VERIFY(!f.proxy->enabled);
+        QTRY_VERIFY(!f.state->isConnected() && f.settled());
+        QVERIFY(!f.proxy->enabled);
         QCOMPARE(f.proxy->calls.last(), QStringLiteral("clear"));
 
         // The next press connects again.
@@ -383,6 +381,48 @@ private slots:
         // The core's exit after the kill is no "connection ended".
         QVERIFY(!f.feedback.events.join(u'|').contains(QStringLiteral("error:")));
         QCOMPARE(f.state->ssProcess(), core); // kept until the next start
+    }
+
+    // "未连接" is shown only once it is true: the user's own proxy setting is back, or its failure was told.
+    // Until then the connection keeps its look and takes no press.
+    void disconnectedLookWaitsForTheProxy_data() {
+        QTest::addColumn<QString>("end"); // disconnect | coreDies
+        QTest::addColumn<bool>("clearFails");
+        QTest::newRow("disconnect") << QStringLiteral("disconnect") << false;
+        QTest::newRow("disconnect, clear fails") << QStringLiteral("disconnect") << true;
+        QTest::newRow("core dies") << QStringLiteral("coreDies") << false;
+        QTest::newRow("core dies, clear fails") << QStringLiteral("coreDies") << true;
+    }
+    void disconnectedLookWaitsForTheProxy() {
+        QFETCH(QString, end);
+        QFETCH(bool, clearFails);
+        Fixture f;
+        QVERIFY(f.connectOk());
+        f.proxy->holdAnswers = true;
+        if (clearFails)
+            f.proxy->clearResult = PlatformResult::failure(QStringLiteral("kwriteconfig6 failed"));
+        FakeCoreProcess *core = f.cores->lastProcess();
+        if (end == QLatin1String("disconnect"))
+            f.state->pressBtn();
+        else
+            core->exitNow(1);
+        QTRY_COMPARE(f.proxy->calls.last(), QStringLiteral("clear"));
+        QTest::qWait(300); // past the disconnect's delay
+        QVERIFY(f.state->isConnected());
+        QVERIFY(f.state->isBusy());
+        QVERIFY(!core->isRunning());
+        // A disconnect's overlay stays up meanwhile.
+        QCOMPARE(f.feedback.events.lastIndexOf(QStringLiteral("dismiss")) <
+                     f.feedback.events.lastIndexOf(QStringLiteral("loading:正在清除缓存...")),
+                 end == QLatin1String("disconnect"));
+        f.state->pressBtn(); // ignored
+        QCOMPARE(f.cores->killAllCount, 1);
+
+        f.proxy->answerHeld();
+        QTRY_VERIFY(!f.state->isConnected() && f.settled());
+        QCOMPARE(
+            f.feedback.events.contains(QStringLiteral("error:") + MyHomePageState::kProxyClearFailedToast),
+            clearFails);
     }
 
     // The configuration holds the line's credentials: it is on disk only while its core runs.

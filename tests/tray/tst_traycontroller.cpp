@@ -127,7 +127,8 @@ private slots:
         f.window->showMinimized();
         f.cores->processes.last()->exitNow(3);
         QTRY_COMPARE(f.icon->messages, QStringList{u"Norvel加速器|加速核心已退出，连接已断开"_s});
-        QCOMPARE(f.icon->look, TrayIcon::Look::Disconnected);
+        // Disconnected once the user's proxy setting is back.
+        QTRY_COMPARE(f.icon->look, TrayIcon::Look::Disconnected);
         QCOMPARE(f.icon->toolTip, u"Norvel加速器 - 未连接"_s);
     }
 
