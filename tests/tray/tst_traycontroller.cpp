@@ -1,12 +1,18 @@
 #include "FakeTrayIcon.h"
 #include "HomeFixture.h"
 #include "app/AppTray.h"
+#include "app/SingleInstance.h"
 #include "ui/kit/MessageDialog.h"
 #include "ui/screens/tray/TrayController.h"
 
+#include "ui/screens/lines/ServerListPage.h"
+
+#include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -63,6 +69,68 @@ private slots:
         QVERIFY(!f.icon->enabled(Item::Connection));
         f.icon->trigger(Item::Connection);
         QVERIFY(f.cores->processes.isEmpty());
+    }
+
+    // The line list is open over the home screen (it was opened while disconnected) and the tray connects.
+    // A pick in the list is refused while the connect runs and once it is up, as on the home screen: the
+    // window and the tray name the line the connection runs through.
+    void lineChosenInTheOpenListWhileTheTrayConnects_data() {
+        QTest::addColumn<bool>("whileConnecting");
+        QTest::newRow("picked while connecting") << true;
+        QTest::newRow("picked once connected") << false;
+    }
+    void lineChosenInTheOpenListWhileTheTrayConnects() {
+        QFETCH(bool, whileConnecting);
+        TrayFixture f;
+        QVERIFY(f.waitForHome());
+        f.storeLine(u"7"_s, u"日本-东京"_s);
+        f.replies.insert("/ssr-line/v2rayConfig/7/1", homeEnvelope(200, u"{\"line\":7}"_s));
+        f.replies.insert("/ssr-line/v2rayConfig/8/1", homeEnvelope(200, u"{\"line\":8}"_s));
+        auto line = [](int id, const QString &name, const QString &region) {
+            return QJsonObject{{u"id"_s, id},
+                               {u"lineName"_s, name},
+                               {u"lineRegion"_s, region},
+                               {u"ssrAddress"_s, u"10.0.0.%1"_s.arg(id)},
+                               {u"tags"_s, u"a"_s},
+                               {u"userCount"_s, 1},
+                               {u"status"_s, 0}};
+        };
+        f.replies.insert("/ssr-line/lines", homeEnvelope(200, QJsonArray{line(7, u"日本"_s, u"东京"_s),
+                                                                         line(8, u"美国"_s, u"洛杉矶"_s)}));
+        f.app->navigator()->pushNamed(u"/serverList"_s);
+        auto *list = qobject_cast<ServerListPage *>(f.app->navigator()->top());
+        QVERIFY(list);
+        MyHomePage *home = f.app->findChild<MyHomePage *>();
+        QVERIFY(home);
+        QTRY_COMPARE(list->lines().size(), qsizetype(2));
+        QTRY_VERIFY(!f.app->overlay()->isLoading());
+        QVERIFY(f.icon->enabled(Item::Connection));
+
+        f.icon->trigger(Item::Connection); // the user, at the tray
+        if (whileConnecting) {
+            f.proxy->holdAnswers = true; // the system proxy takes its time, as kwriteconfig does
+            QTRY_VERIFY(f.proxy->calls.contains(u"set 127.0.0.1:10808"_s));
+            QVERIFY(home->state().isConnecting());
+            list->select(1); // 美国
+            f.proxy->holdAnswers = false;
+            f.proxy->answerHeld();
+        }
+        QTRY_VERIFY(home->state().isConnected() && !home->state().isBusy());
+        if (!whileConnecting)
+            list->select(1); // 美国
+        QVERIFY(f.feedback->events.contains(u"info:请先断开VPN以后再切换节点！"_s));
+        QVERIFY2(!f.feedback->events.join(u'|').contains(u"已为您切换至"_s),
+                 qPrintable(f.feedback->events.join(u'|')));
+        QCOMPARE(f.app->navigator()->top(), list); // the user may still read the list
+        std::optional<QString> stored;
+        AppCommon::getStorage(StoreKeys::kDefLineId, f.app,
+                              [&stored](std::optional<QString> v) { stored = v; });
+        QTRY_VERIFY(stored.has_value());
+        QCOMPARE(*stored, u"7"_s);
+        QFile config(f.platform.coreConfigFile->path());
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        QCOMPARE(config.readAll(), QByteArray("{\"line\":7}"));
+        QTRY_COMPARE(f.icon->toolTip, u"Norvel加速器 - 已连接：日本-东京（智能代理）"_s);
     }
 
     void connectsAndDisconnectsAsThePowerButton_data() {
