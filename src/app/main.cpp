@@ -100,10 +100,6 @@ int main(int argc, char **argv) {
     std::unique_ptr<AppWindow> window;
     std::unique_ptr<AppFeedback> feedback;
     SingleInstance instance(SingleInstance::defaultKey());
-    QObject::connect(&instance, &SingleInstance::activationRequested, &app, [&window] {
-        if (window)
-            window->bringToFront();
-    });
     instance.start([&](SingleInstance::Role role) {
         if (role != SingleInstance::Role::Primary) {
             // A start that could not make sure it is the only client ends rather than run as a second one.
@@ -111,6 +107,7 @@ int main(int argc, char **argv) {
             return;
         }
         window = std::make_unique<AppWindow>();
+        instance.serve(window.get());
         prepareWindow(*window);
         Api::initBaseUrl(); // not awaited: the splash screen gives it time
         registerScreens(*platform);

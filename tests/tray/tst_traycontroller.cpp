@@ -229,6 +229,58 @@ private slots:
         QTRY_VERIFY(!f.window->isMinimized() && f.window->isVisible());
     }
 
+    // The user quits (tray "退出", confirmed) and starts the client again while the first one still cleans
+    // up. The new start waits for the first: once it is gone, the new start runs; when the clean-up fails
+    // and the first stays, the new start brings it forward and ends. Either way the user's start is not lost.
+    void startDuringTheExitCleanUpIsLost_data() {
+        QTest::addColumn<bool>("clearFails");
+        QTest::newRow("clean-up ends the client") << false;
+        QTest::newRow("clean-up fails, the client stays") << true;
+    }
+    void startDuringTheExitCleanUpIsLost() {
+        QFETCH(bool, clearFails);
+        TrayFixture f;
+        const QString key = u"norvel-tray-"_s + QString::number(QCoreApplication::applicationPid());
+        auto first = std::make_unique<SingleInstance>(key);
+        std::optional<SingleInstance::Role> firstRole;
+        first->start([&](SingleInstance::Role r) { firstRole = r; });
+        QTRY_VERIFY(firstRole.has_value());
+        QCOMPARE(*firstRole, SingleInstance::Role::Primary);
+        first->serve(f.window.get());
+        QVERIFY(f.waitForHome());
+        QVERIFY(f.connectHome());
+        f.proxy->holdAnswers = true; // the clear of the clean-up takes its time, as kwriteconfig does
+        if (clearFails)
+            f.proxy->clearResult = PlatformResult::failure(u"dconf refused"_s);
+        f.icon->trigger(Item::Quit);
+        QTRY_VERIFY(messageOf(f.window.get()).contains(u"确认退出吗？"_s));
+        shownDialog(f.window.get())->confirmButton()->click();
+        QTRY_VERIFY(f.home()->state().isBusy()); // the clean-up runs
+
+        SingleInstance second(key); // the user starts the client again
+        std::optional<SingleInstance::Role> secondRole;
+        second.start([&](SingleInstance::Role r) { secondRole = r; });
+        QTest::qWait(SingleInstance::kRetryMs * 5);
+        QVERIFY(!secondRole.has_value());
+
+        QTRY_VERIFY(f.proxy->calls.contains(u"clear"_s));
+        f.window->showMinimized();
+        f.proxy->answerHeld();
+        if (clearFails) {
+            QTRY_VERIFY(f.feedback->events.contains(u"error:清除系统代理失败，请手动关闭系统代理"_s));
+            QTRY_VERIFY(secondRole.has_value());
+            QCOMPARE(*secondRole, SingleInstance::Role::Secondary);
+            QTRY_VERIFY(f.window->isVisible() && !f.window->isMinimized());
+            return;
+        }
+        QTRY_VERIFY(!f.window->isVisible()); // the first client's window closes
+        QTest::qWait(SingleInstance::kRetryMs * 3);
+        QVERIFY(!secondRole.has_value());
+        first.reset(); // and its process ends
+        QTRY_VERIFY_WITH_TIMEOUT(secondRole.has_value(), 5000);
+        QCOMPARE(*secondRole, SingleInstance::Role::Primary);
+    }
+
     // "退出" is the window's close request: the same question, and "取消" keeps everything.
     void quitAsksAsTheWindowDoes() {
         TrayFixture f;

@@ -44,6 +44,8 @@ void WindowCloseHandler::cleanUpAndClose() {
     if (m_cleaning || !m_state)
         return;
     m_cleaning = true;
+    if (AppWindow *window = AppWindow::of(m_home))
+        window->setEnding(true);
     UserFeedback::current()->showLoading(kCleaningOverlay);
     // Ends every core by name, also one left by an earlier screen or run, then clears the proxy.
     const QPointer<WindowCloseHandler> self(this);
@@ -58,6 +60,8 @@ void WindowCloseHandler::closeWindow(bool cleared) {
     AppWindow *window = AppWindow::of(m_home);
     if (!cleared) {
         // The window stays so that the user learns the proxy is still set; another close request tries again.
+        if (window)
+            window->setEnding(false);
         UserFeedback::current()->showError(kClearFailedToast);
         return;
     }
