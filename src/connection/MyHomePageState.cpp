@@ -147,8 +147,8 @@ void MyHomePageState::checkLocalPort(const QString &config) {
             return;
         case LocalPortCheck::Result::Status::Taken:
             failConnecting(result.owner.isEmpty() ? kPortTakenToast.arg(port)
-                                                  : kPortTakenByToast.arg(port).arg(
-                                                        displayText(result.owner, kMaxProgramNameChars)),
+                                                  : kPortTakenByToast.arg(port).arg(displayText(
+                                                        plainText(result.owner), kMaxProgramNameChars)),
                            result.detail);
             return;
         case LocalPortCheck::Result::Status::Reserved:
@@ -274,8 +274,9 @@ void MyHomePageState::onCoreExited(CoreProcess *process, int exitCode) {
         if (m_ssProcessAttempt != m_attempt)
             return;
         const QString line = coreErrorLine(process);
-        failConnecting(line.isEmpty() ? kCoreStartFailedToast
-                                      : kCoreFailedWithLineToast.arg(displayText(line, kMaxCoreLineChars)),
+        failConnecting(line.isEmpty()
+                           ? kCoreStartFailedToast
+                           : kCoreFailedWithLineToast.arg(displayText(plainText(line), kMaxCoreLineChars)),
                        QStringLiteral("xray exited with code %1 while starting; %2")
                            .arg(exitCode)
                            .arg(lastWords(process)));

@@ -720,6 +720,10 @@ private slots:
         QTest::newRow("port held by a named program")
             << QStringLiteral("taken:python3")
             << QStringLiteral("端口%1已被其他程序（python3）占用，请关闭该程序后重试") << 0;
+        // A name read as another ("evil.exe" backwards) or broken over lines is shown as it is stored.
+        QTest::newRow("program name with control and direction marks")
+            << QStringLiteral("taken:py\u202Eexe.live\u202C\nthon\x07")
+            << QStringLiteral("端口%1已被其他程序（pyexe.live thon）占用，请关闭该程序后重试") << 0;
         QTest::newRow("port held by an unnamed program")
             << QStringLiteral("taken:") << QStringLiteral("端口%1已被其他程序占用，请关闭该程序后重试") << 0;
         QTest::newRow("port reserved by the system")

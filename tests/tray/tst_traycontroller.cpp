@@ -211,6 +211,23 @@ private slots:
         QVERIFY(f.feedback->events.contains(u"error:线路维护中"_s));
     }
 
+    // The service's texts and the line's name reach the notification server and the tooltip as plain text:
+    // a server that reads markup shows them as they are, and no mark turns their direction.
+    void serviceTextsReachTheTrayAsPlainText() {
+        TrayFixture f;
+        QVERIFY(f.waitForHome());
+        f.storeLine(u"7"_s, u"<i>日本</i>-东京\u202E"_s);
+        f.replies.insert("/ssr-line/v2rayConfig/7/1",
+                         homeEnvelope(403, QJsonValue(), u"<b>线路</b>维护中&amp;\n\u202Etxt.exe"_s));
+        f.window->showMinimized();
+        f.icon->trigger(Item::Connection);
+        QTRY_COMPARE(f.icon->messages, QStringList{u"Norvel加速器|＜b＞线路＜/b＞维护中＆amp; txt.exe"_s});
+        f.replies.insert("/ssr-line/v2rayConfig/7/1", homeEnvelope(200, u"{}"_s));
+        QTRY_VERIFY(f.settled());
+        f.icon->trigger(Item::Connection);
+        QTRY_COMPARE(f.icon->toolTip, u"Norvel加速器 - 已连接：＜i＞日本＜/i＞-东京（智能代理）"_s);
+    }
+
     void iconAndMenuBringTheWindowBack_data() {
         QTest::addColumn<bool>("byMenu");
         QTest::newRow("activated") << false;
