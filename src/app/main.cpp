@@ -66,13 +66,15 @@ QString routeFromCommandLine() {
 void openRouteAfterSplash(MyApp *root, const QString &route) {
     if (route.isEmpty())
         return;
-    // The first change of the top screen after this is the home screen taking the splash screen's place.
+    // Over the first home screen: the one after the splash, or after the login when no session is stored.
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection =
-        QObject::connect(root->navigator(), &Navigator::topChanged, root, [root, route, connection] {
-            QObject::disconnect(*connection);
-            root->navigator()->pushNamed(route);
-        });
+    *connection = QObject::connect(root->navigator(), &Navigator::topChanged, root,
+                                   [root, route, connection](QWidget *top) {
+                                       if (!qobject_cast<MyHomePage *>(top))
+                                           return;
+                                       QObject::disconnect(*connection);
+                                       root->navigator()->pushNamed(route);
+                                   });
 }
 } // namespace
 

@@ -163,6 +163,8 @@ private slots:
         m_window = std::make_unique<AppWindow>();
         auto *layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
+        // A first start: no session stored.
+        AppCommon::removeStorage();
         m_app = new MyApp(m_window.get(), 0);
         layout->addWidget(m_app);
         m_feedback = std::make_unique<AppFeedback>(m_app);
@@ -170,26 +172,16 @@ private slots:
         m_window->resize(480, 860);
         m_window->show();
 
-        // Splash, then the home screen (there is no session check at start); from there to the login
-        // screen through the side menu's logout.
-        QTRY_VERIFY(home() && home()->isVisible());
-        answerStartDialogs();
-        // Without a session the service answers the home panels' first requests as expired, which leads
-        // to the login screen by itself; where it has not (yet), the side menu's logout does.
+        // Splash, then the login screen, with no dialog that says a login expired: the home screen, whose
+        // requests need the session, is not built before a login.
         const auto loginShown = [this] {
             return qobject_cast<LoginPage *>(m_app->navigator()->top()) != nullptr;
         };
-        if (!QTest::qWaitFor(loginShown, 3000) && home()) {
-            QVERIFY(press(byName(home(), u"菜单"_s)));
-            QTRY_VERIFY(loginShown() || home()->sideMenu()->isOpen());
-            if (!loginShown()) {
-                QVERIFY(press(byName(home()->menu(), u"退出登录"_s)));
-                QTRY_VERIFY(loginShown() || dialog());
-                if (MessageDialog *d = dialog(); d && !loginShown())
-                    QVERIFY(press(byName(d, u"确定"_s)));
-            }
-        }
         QTRY_VERIFY_WITH_TIMEOUT(loginShown(), 10000);
+        QTest::qWait(500);
+        QVERIFY(dialog() == nullptr);
+        QVERIFY(loginShown());
+        QVERIFY(home() == nullptr);
         logIn(DemoDatabase::kDemoUserEmail, DemoDatabase::kDemoUserPassword);
         QTRY_VERIFY_WITH_TIMEOUT(home() && home()->isVisible(), 10000);
         answerStartDialogs();
