@@ -149,6 +149,16 @@ void accountAndStore() {
         UserFeedback::install(nullptr);
     }
     {
+        replies.insert("/ssr/ssr-pay-order/goodList",
+                       R"({"statusCode":500,"statusText":"商品信息获取失败"})");
+        Stage stage;
+        AppFeedback feedback(stage.app);
+        UserFeedback::install(&feedback);
+        VPNPackagePage::openSheet(stage.homeLike(false, new QWidget));
+        save(u"package-sheet-failed"_s, stage.window);
+        UserFeedback::install(nullptr);
+    }
+    {
         replies.insert("/ssr/ssr-pay-order/getResetLlAmount", R"({"statusCode":200,"data":{}})");
         Stage stage;
         AppFeedback feedback(stage.app);
