@@ -177,41 +177,16 @@ private slots:
         QCOMPARE(path(m_kit->service.requests().at(2)), u"/ssr/ssr-user/topUp/demo@norvel.example/3"_s);
     }
 
-    // A double click, or a second button while the first top-up is under way, tops up once.
-    // A search sent while a top-up runs is what the admin looks at: the top-up's reload must not put the
-    // earlier account back on the card (the next top-up would go there), and the confirmation still comes.
-    void searchDuringATopUpKeepsItsCard() {
-        m_kit->service.setHandler([](const TestHttpServer::Request &r) {
-            if (path(r).endsWith(u"/findByEmail/other@norvel.example"_s)) {
-                TestHttpServer::Reply slow =
-                    TestHttpServer::json(QByteArray(kDemoUser).replace("demo@", "other@"));
-                slow.delayMs = 600;
-                return slow;
-            }
-            if (path(r).contains(u"/topUp/"_s)) {
-                TestHttpServer::Reply done =
-                    TestHttpServer::json(R"({"statusCode":200,"statusText":"充值成功","data":null})");
-                done.delayMs = 200;
-                return done;
-            }
-            return TestHttpServer::json(kDemoUser);
-        });
-        find(u"demo@norvel.example"_s);
-        QTRY_COMPARE(card(), demoCard());
-        m_page->findChild<QPushButton *>(u"topUp1"_s)->click();
-        QTRY_COMPARE(m_kit->service.requests().size(), 2);
-        m_page->findChild<QLineEdit *>(u"accountField"_s)->setText(u"other@norvel.example"_s);
-        m_page->findChild<QPushButton *>(u"findButton"_s)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(m_kit->feedback.events.contains(u"success:充值成功"_s), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(card().first(), u"用户账号：other@norvel.example"_s, 5000);
-        QTest::qWait(300);
-        QCOMPARE(card().first(), u"用户账号：other@norvel.example"_s);
-        QCOMPARE(path(m_kit->service.requests().at(1)), u"/ssr/ssr-user/topUp/demo@norvel.example/1"_s);
+    // A search sent while a top-up runs, or still under way when a top-up of the card's account is pressed,
+    // is what the administrator looks at: its card comes, the top-up's reload does not put the earlier
+    // account back (the next top-up would go there), and the confirmation still comes.
+    void searchAroundATopUpKeepsItsCard_data() {
+        QTest::addColumn<bool>("searchFirst");
+        QTest::newRow("search during the top-up") << false;
+        QTest::newRow("search just before the top-up") << true;
     }
-
-    // A search is still under way when the administrator presses a top-up of the card's account: the
-    // search's card comes, and the top-up is confirmed after it.
-    void searchSentJustBeforeATopUpKeepsItsCard() {
+    void searchAroundATopUpKeepsItsCard() {
+        QFETCH(bool, searchFirst);
         m_kit->service.setHandler([](const TestHttpServer::Request &r) {
             if (path(r).endsWith(u"/findByEmail/other@norvel.example"_s)) {
                 TestHttpServer::Reply slow =
@@ -229,16 +204,26 @@ private slots:
         });
         find(u"demo@norvel.example"_s);
         QTRY_COMPARE(card(), demoCard());
-        m_page->findChild<QLineEdit *>(u"accountField"_s)->setText(u"other@norvel.example"_s);
-        m_page->findChild<QPushButton *>(u"findButton"_s)->click();
-        QTRY_COMPARE(m_kit->service.requests().size(), 2);
+        const auto search = [this] {
+            m_page->findChild<QLineEdit *>(u"accountField"_s)->setText(u"other@norvel.example"_s);
+            m_page->findChild<QPushButton *>(u"findButton"_s)->click();
+        };
+        if (searchFirst)
+            search();
         m_page->findChild<QPushButton *>(u"topUp1"_s)->click(); // the card still shows demo
+        if (!searchFirst)
+            search();
         QTRY_VERIFY_WITH_TIMEOUT(m_kit->feedback.events.contains(u"success:充值成功"_s), 5000);
         QCOMPARE(card().first(), u"用户账号：other@norvel.example"_s);
-        QCOMPARE(path(m_kit->service.requests().at(2)), u"/ssr/ssr-user/topUp/demo@norvel.example/1"_s);
         QTest::qWait(200);
-        QCOMPARE(m_kit->service.requests().size(), 3); // no reload of an account nobody looks at
         QCOMPARE(card().first(), u"用户账号：other@norvel.example"_s);
+        QStringList sent;
+        for (const auto &r : m_kit->service.requests())
+            sent << path(r);
+        // No reload of an account nobody looks at.
+        const QString topUp = u"/ssr/ssr-user/topUp/demo@norvel.example/1"_s;
+        const QString other = u"/ssr/ssr-user/findByEmail/other@norvel.example"_s;
+        QCOMPARE(sent.mid(1), (searchFirst ? QStringList{other, topUp} : QStringList{topUp, other}));
         QCOMPARE(told(), QStringList{u"success:充值成功"_s});
         QVERIFY(m_page->findChild<QPushButton *>(u"topUp1"_s)->isEnabled());
     }
@@ -286,6 +271,7 @@ private slots:
         QCOMPARE(topUps, 2);
     }
 
+    // A second button while the first top-up is under way tops up nothing more.
     void onePressTopsUpOnce() {
         m_kit->service.setHandler([](const TestHttpServer::Request &r) {
             if (!path(r).contains(u"/topUp/"_s))
