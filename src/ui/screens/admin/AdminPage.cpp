@@ -180,8 +180,7 @@ void AdminPage::topUp(int period) {
 }
 
 void AdminPage::showToppedUp(const QString &email, const QString &confirmation) {
-    // The end of every call clears the toasts, so the confirmation comes once the reload has ended, unless
-    // the reload had its own message.
+    // The confirmation comes with the new end date, unless the reload had its own message.
     auto confirm = [this, confirmation](bool told) {
         setToppingUp(false);
         if (!told)
