@@ -1,12 +1,15 @@
 #include "app/MyApp.h"
 
+#include "core/common/AppCommon.h"
 #include "core/common/DebugLog.h"
+#include "core/store/StoreKeys.h"
 #include "ui/kit/DragScrolling.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/LoadingOverlay.h"
 #include "ui/kit/Navigator.h"
 #include "ui/kit/SplashScreen.h"
 #include "ui/kit/Style.h"
+#include "ui/screens/home/MyHomePage.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -38,7 +41,7 @@ MyApp::MyApp(QWidget *parent, int splashMs) : QWidget(parent) {
     m_overlay = new LoadingOverlay(this);
 
     auto *splash = new SplashScreen(splashMs >= 0 ? splashMs : Style::kSplashDurationMs);
-    connect(splash, &SplashScreen::timeUp, this, &MyApp::showHome);
+    connect(splash, &SplashScreen::timeUp, this, &MyApp::showFirstScreen);
     connect(splash, &SplashScreen::firstFramePainted, this, &MyApp::finishStart);
     // A window that starts minimised paints nothing; its icon must not wait for that.
     QTimer::singleShot(kFinishStartAtLatestMs, this, &MyApp::finishStart);
@@ -64,6 +67,17 @@ void MyApp::finishStart() {
 
 void MyApp::showHome() {
     m_navigator->showHome();
+}
+
+// Without a session every request of the home screen would come back as an expired session, and "登录信息
+// 已过期" would greet a user who never logged in: nothing that needs the session is sent before a login.
+void MyApp::showFirstScreen() {
+    AppCommon::getStorage(StoreKeys::kUserToken, this, [this](std::optional<QString> token) {
+        if (token && !token->isEmpty())
+            showHome();
+        else
+            m_navigator->replaceAllNamed(MyHomePage::kLoginRoute, Navigator::Transition::Scale);
+    });
 }
 
 void MyApp::resizeEvent(QResizeEvent *event) {

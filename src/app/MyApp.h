@@ -6,7 +6,8 @@ class LoadingOverlay;
 class Navigator;
 
 // The root of the user interface inside the main window: the navigator with its named routes, the
-// loading overlay over every screen, the splash screen and then the home screen.
+// loading overlay over every screen, the splash screen and then the home screen, or the login screen while
+// no session is stored.
 class MyApp : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +20,8 @@ public:
 
     // Replaces every screen with a new home screen that going back cannot leave.
     void showHome();
+    // After the splash: the home screen with a stored session, else the login screen.
+    void showFirstScreen();
 
 signals:
     // Once, when the splash screen is on the screen (or after kFinishStartAtLatestMs): what the first

@@ -2,6 +2,7 @@
 
 #include "core/common/DebugLog.h"
 #include "platform/session/PeerUser.h"
+#include "ui/kit/AppWindow.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -12,7 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QByteArray kActivate = "activate\n";
-}
+const QByteArray kShown = "shown\n";
+} // namespace
 
 SingleInstance::SingleInstance(const QString &key, QObject *parent)
     : QObject(parent), m_name(serverName(key)), m_lock(InstanceLock::create(key)) {
@@ -23,6 +25,23 @@ SingleInstance::SingleInstance(const QString &key, QObject *parent)
         if (m_done)
             primaryDidNotAnswer();
     });
+    connect(&m_probe, &QLocalSocket::readyRead, this, [this] {
+        if (m_done && m_probe.readAll().contains(kShown.trimmed())) {
+            m_answerWait.stop();
+            finish(Role::Secondary);
+        }
+    });
+    m_answerWait.setSingleShot(true);
+    connect(&m_answerWait, &QTimer::timeout, this, [this] {
+        m_probe.abort();
+        if (m_done)
+            primaryDidNotAnswer();
+    });
+}
+
+void SingleInstance::serve(AppWindow *window) {
+    m_window = window;
+    connect(this, &SingleInstance::activationRequested, window, &AppWindow::bringToFront);
 }
 
 SingleInstance::~SingleInstance() {
@@ -71,10 +90,16 @@ void SingleInstance::tryLock() {
 // The holder may still be starting, or be a repair run that ends in a while: the lock is asked again as
 // long as it stays held. A start that cannot tell fails (non-zero exit) rather than end as if a client ran.
 void SingleInstance::primaryDidNotAnswer() {
+    m_answerWait.stop();
+    // The socket may report its end after the wait for the answer gave up: one retry is enough.
+    if (m_retryPending)
+        return;
     if (!m_waiting.isValid())
         m_waiting.start();
     if (m_waiting.elapsed() < m_lockWait.count()) {
+        m_retryPending = true;
         QTimer::singleShot(kRetryMs, this, [this] {
+            m_retryPending = false;
             if (m_done)
                 tryLock();
         });
@@ -95,7 +120,9 @@ void SingleInstance::askThePrimary() {
     }
     m_probe.write(kActivate);
     m_probe.flush();
-    finish(Role::Secondary);
+    // Only the primary's word ends this start: a primary that is ending, or that ends before it reads the
+    // request, says nothing, and this start waits for it to be gone.
+    m_answerWait.start(kAnswerMs);
 }
 
 void SingleInstance::answerLaterLaunches() {
@@ -108,8 +135,10 @@ void SingleInstance::answerLaterLaunches() {
         }
         connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
         connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-            if (peer->readAll().contains(kActivate.trimmed()))
+            if (peer->readAll().contains(kActivate.trimmed()) && !(m_window && m_window->isEnding())) {
                 emit activationRequested();
+                peer->write(kShown);
+            }
             peer->disconnectFromServer();
         });
     }

@@ -6,6 +6,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -14,15 +16,21 @@
 // Keeps one client per user: two clients would fight over the proxy core and the system proxy. The start
 // that takes the instance lock is the primary and listens on a local socket in the user's own runtime
 // folder (a pipe named with the user's SID on Windows, open to this user alone); a later start connects,
-// asks it to come to the front and is told to exit. Only the lock decides: a socket that does not answer
-// is never taken from a live primary. Each side checks that the other runs as the same user. When the lock
-// or the socket cannot be had, the start fails rather than run a second client unnoticed.
+// asks it to come to the front and exits once the primary has said it did. A primary that is ending says
+// nothing, and the later start waits for the lock as for one that does not answer: it starts once the
+// primary is gone. Only the lock decides: a socket that does not answer is never taken from a live
+// primary. Each side checks that the other runs as the same user. When the lock or the socket cannot be
+// had, the start fails rather than run a second client unnoticed.
+class AppWindow;
+
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Role { Primary, Secondary, Failed };
 
     static constexpr int kRetryMs = 100;
+    // How long a later start waits for the primary to say that it came to the front.
+    static constexpr int kAnswerMs = 3000;
     // A holder that does not answer (a primary still starting, a repair run at logon) is waited for this
     // long while it keeps the lock; a start that gives up sooner is a lost launch.
     static constexpr std::chrono::milliseconds kLockWait{30000};
@@ -33,6 +41,8 @@ public:
 
     // Completes on the event loop, never inside this call.
     void start(std::function<void(Role role)> done);
+    // Later launches bring `window` to the front; while it is ending they wait for this client to be gone.
+    void serve(AppWindow *window);
     // Shortens the wait for a holder that does not answer; for tests.
     void setLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
 
@@ -59,5 +69,8 @@ private:
     QLocalServer m_server;
     std::chrono::milliseconds m_lockWait = kLockWait;
     QElapsedTimer m_waiting;
+    QTimer m_answerWait;
+    bool m_retryPending = false;
+    QPointer<AppWindow> m_window;
     std::function<void(Role)> m_done;
 };

@@ -66,13 +66,15 @@ QString routeFromCommandLine() {
 void openRouteAfterSplash(MyApp *root, const QString &route) {
     if (route.isEmpty())
         return;
-    // The first change of the top screen after this is the home screen taking the splash screen's place.
+    // Over the first home screen: the one after the splash, or after the login when no session is stored.
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection =
-        QObject::connect(root->navigator(), &Navigator::topChanged, root, [root, route, connection] {
-            QObject::disconnect(*connection);
-            root->navigator()->pushNamed(route);
-        });
+    *connection = QObject::connect(root->navigator(), &Navigator::topChanged, root,
+                                   [root, route, connection](QWidget *top) {
+                                       if (!qobject_cast<MyHomePage *>(top))
+                                           return;
+                                       QObject::disconnect(*connection);
+                                       root->navigator()->pushNamed(route);
+                                   });
 }
 } // namespace
 
@@ -100,10 +102,6 @@ int main(int argc, char **argv) {
     std::unique_ptr<AppWindow> window;
     std::unique_ptr<AppFeedback> feedback;
     SingleInstance instance(SingleInstance::defaultKey());
-    QObject::connect(&instance, &SingleInstance::activationRequested, &app, [&window] {
-        if (window)
-            window->bringToFront();
-    });
     instance.start([&](SingleInstance::Role role) {
         if (role != SingleInstance::Role::Primary) {
             // A start that could not make sure it is the only client ends rather than run as a second one.
@@ -111,6 +109,7 @@ int main(int argc, char **argv) {
             return;
         }
         window = std::make_unique<AppWindow>();
+        instance.serve(window.get());
         prepareWindow(*window);
         Api::initBaseUrl(); // not awaited: the splash screen gives it time
         registerScreens(*platform);

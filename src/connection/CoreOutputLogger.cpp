@@ -15,11 +15,14 @@ bool reportsFailure(const QString &line) {
 }
 } // namespace
 
-CoreOutputLogger::CoreOutputLogger(CoreProcess *process, Redact redact)
-    : QObject(process), m_redact(std::move(redact)) {
+CoreOutputLogger::CoreOutputLogger(CoreProcess *process, ConfigSecrets secrets)
+    : QObject(process), m_secrets(std::move(secrets)) {
     connect(process, &CoreProcess::standardOutput, this, &CoreOutputLogger::onOutput);
     // Connected before anyone who reads the last lines when the core ends: its unfinished line counts.
     connect(process, &CoreProcess::exited, this, &CoreOutputLogger::flush);
+    if (!m_secrets.known())
+        DebugLog::write(QStringLiteral("⚠️ xray output is not logged: its configuration could not be read "
+                                       "whole to keep its secrets out"));
 }
 
 void CoreOutputLogger::onOutput(const QByteArray &bytes) {
@@ -50,8 +53,9 @@ void CoreOutputLogger::take(const QString &raw) {
     QString line = raw.trimmed();
     if (line.isEmpty())
         return;
-    if (m_redact)
-        line = m_redact(line);
+    line = m_secrets.redact(line);
+    if (line.isEmpty())
+        return;
     DebugLog::write(kPrefix + line);
     m_lastLine = line;
     if (reportsFailure(line))
@@ -60,8 +64,6 @@ void CoreOutputLogger::take(const QString &raw) {
 
 QString CoreOutputLogger::lastErrorLine() const {
     // A core that died in the middle of a line said that much last.
-    QString rest = m_unfinished.trimmed();
-    if (m_redact)
-        rest = m_redact(rest);
+    const QString rest = m_secrets.redact(m_unfinished.trimmed());
     return reportsFailure(rest) ? rest : m_lastErrorLine;
 }

@@ -9,6 +9,7 @@
 #include "core/api/BaseResponse.h"
 #include "core/api/HttpUtils.h"
 #include "core/common/AppCommon.h"
+#include "core/common/ConfigSecrets.h"
 #include "core/common/DebugLog.h"
 #include "core/common/RecordText.h"
 #include "core/common/UserFeedback.h"
@@ -18,12 +19,9 @@
 #include "platform/core/CoreProcess.h"
 
 #include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTimer>
-#include <algorithm>
 
+#include <memory>
 #include <utility>
 
 MyHomePageState::MyHomePageState(PlatformServices &platform, QObject *parent)
@@ -63,7 +61,11 @@ void MyHomePageState::pressBtn() {
         return;
     if (m_isConnected) {
         setPhase(Phase::Disconnecting);
-        closeVpn([this]() {
+        // The end of the process may have ended everything meanwhile.
+        const int attempt = m_attempt;
+        closeVpn([this, attempt]() {
+            if (attempt != m_attempt)
+                return;
             m_isConnected = false;
             setPhase(Phase::Idle);
         });
@@ -145,8 +147,8 @@ void MyHomePageState::checkLocalPort(const QString &config) {
             return;
         case LocalPortCheck::Result::Status::Taken:
             failConnecting(result.owner.isEmpty() ? kPortTakenToast.arg(port)
-                                                  : kPortTakenByToast.arg(port).arg(
-                                                        displayText(result.owner, kMaxProgramNameChars)),
+                                                  : kPortTakenByToast.arg(port).arg(displayText(
+                                                        plainText(result.owner), kMaxProgramNameChars)),
                            result.detail);
             return;
         case LocalPortCheck::Result::Status::Reserved:
@@ -156,49 +158,14 @@ void MyHomePageState::checkLocalPort(const QString &config) {
     });
 }
 
-namespace {
-// Values of the configuration a user must not read in a toast: the line's credentials, and any long value
-// (keys, tokens). The core quotes them when it refuses them.
-void collectSecrets(const QJsonValue &value, const QString &key, QStringList &secrets) {
-    static const QStringList kSecretKeys{QStringLiteral("id"),        QStringLiteral("password"),
-                                         QStringLiteral("pass"),      QStringLiteral("user"),
-                                         QStringLiteral("email"),     QStringLiteral("privateKey"),
-                                         QStringLiteral("publicKey"), QStringLiteral("shortId"),
-                                         QStringLiteral("seed"),      QStringLiteral("key")};
-    constexpr qsizetype kLongValue = 16;
-    if (value.isObject()) {
-        const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            collectSecrets(it.value(), it.key(), secrets);
-    } else if (value.isArray()) {
-        for (const QJsonValue &item : value.toArray())
-            collectSecrets(item, key, secrets);
-    } else if (value.isString()) {
-        const QString text = value.toString();
-        // The core reads keys in any case.
-        if (!text.isEmpty() && (kSecretKeys.contains(key, Qt::CaseInsensitive) || text.size() >= kLongValue))
-            secrets << text;
-    }
-}
-} // namespace
-
-QString MyHomePageState::withoutSecrets(QString line) const {
-    for (const QString &secret : m_configSecrets)
-        line.replace(secret, QStringLiteral("***"));
-    return line;
+// Every text of a core goes through the secrets of the configuration it was started with.
+QString MyHomePageState::withoutSecrets(CoreProcess *process, const QString &text) {
+    const auto *logger = process ? process->findChild<CoreOutputLogger *>() : nullptr;
+    return logger ? logger->secrets().redact(text) : QString();
 }
 
 void MyHomePageState::launchCore(const QString &config) {
-    m_configSecrets.clear();
-    QJsonParseError parsed;
-    const QJsonDocument document = QJsonDocument::fromJson(config.toUtf8(), &parsed);
-    // A configuration read here only in part (the core also takes comments) has secrets nobody found: then
-    // no line of the core is shown to the user.
-    m_configSecretsKnown = parsed.error == QJsonParseError::NoError && document.isObject();
-    collectSecrets(document.object(), QString(), m_configSecrets);
-    // The longest first, so that a secret inside another is not left half shown.
-    std::sort(m_configSecrets.begin(), m_configSecrets.end(),
-              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    ConfigSecrets secrets = ConfigSecrets::of(config.toUtf8());
     const QString path = m_platform.coreConfigFile->path();
     DebugLog::write(QStringLiteral("update config") + path);
     const PlatformResult written = m_platform.coreConfigFile->write(config.toUtf8());
@@ -222,7 +189,7 @@ void MyHomePageState::launchCore(const QString &config) {
         }
         if (write == m_configWrites)
             m_configCore = started.process;
-        adoptCore(started.process, attempt);
+        adoptCore(started.process, attempt, secrets);
         DebugLog::write(QStringLiteral("启动success>>>") + QString::number(started.process->processId()));
         if (attempt != m_attempt) {
             // The attempt was given up (window closing) while the core was being created.
@@ -233,7 +200,7 @@ void MyHomePageState::launchCore(const QString &config) {
     });
 }
 
-void MyHomePageState::adoptCore(CoreProcess *process, int attempt) {
+void MyHomePageState::adoptCore(CoreProcess *process, int attempt, const ConfigSecrets &secrets) {
     if (CoreProcess *previous = m_ssProcess) {
         // It was ended by name before this start; it goes once its exit has been seen.
         if (previous->isRunning())
@@ -243,11 +210,7 @@ void MyHomePageState::adoptCore(CoreProcess *process, int attempt) {
     }
     m_ssProcess = process;
     m_ssProcessAttempt = attempt;
-    new CoreOutputLogger(process, [secrets = m_configSecrets](QString line) {
-        for (const QString &secret : secrets)
-            line.replace(secret, QStringLiteral("***"));
-        return line;
-    });
+    new CoreOutputLogger(process, secrets);
     connect(process, &CoreProcess::exited, this,
             [this, process](int exitCode) { onCoreExited(process, exitCode); });
 }
@@ -311,13 +274,12 @@ void MyHomePageState::onCoreExited(CoreProcess *process, int exitCode) {
         if (m_ssProcessAttempt != m_attempt)
             return;
         const QString line = coreErrorLine(process);
-        failConnecting(
-            line.isEmpty() || !m_configSecretsKnown
-                ? kCoreStartFailedToast
-                : kCoreFailedWithLineToast.arg(displayText(withoutSecrets(line), kMaxCoreLineChars)),
-            QStringLiteral("xray exited with code %1 while starting; %2")
-                .arg(exitCode)
-                .arg(lastWords(process)));
+        failConnecting(line.isEmpty()
+                           ? kCoreStartFailedToast
+                           : kCoreFailedWithLineToast.arg(displayText(plainText(line), kMaxCoreLineChars)),
+                       QStringLiteral("xray exited with code %1 while starting; %2")
+                           .arg(exitCode)
+                           .arg(lastWords(process)));
         return;
     }
     if (m_phase != Phase::Idle || !m_isConnected)
@@ -328,16 +290,23 @@ void MyHomePageState::onCoreExited(CoreProcess *process, int exitCode) {
                        .arg(lastWords(process)));
 }
 
+// The user learns at once; the disconnected look waits until the user's own proxy setting is back (or
+// its failure was told), since until then the system still points at the dead port.
 void MyHomePageState::dropConnection(const QString &toast, const QString &detail) {
     DebugLog::write(QStringLiteral("❌ 错误: ") + detail);
-    clearProxyInBackground();
-    m_isConnected = false;
-    updateWatching();
     if (m_ssProcess && m_ssProcess->isRunning())
         m_ssProcess->kill();
-    emit changed();
+    setPhase(Phase::Disconnecting);
     UserFeedback::current()->showError(toast);
     emit failureShown(toast);
+    // The end of the process may have ended everything meanwhile.
+    const int attempt = m_attempt;
+    clearProxyInBackground([this, attempt] {
+        if (attempt != m_attempt)
+            return;
+        m_isConnected = false;
+        setPhase(Phase::Idle);
+    });
 }
 
 // Watching runs exactly while the connection is up and nothing else is under way.
@@ -401,27 +370,38 @@ void MyHomePageState::finishConnecting() {
         setPhase(Phase::Idle);
 }
 
+// `done` runs once both are over: the delay, after which the core is ended, and the clear, so that the
+// disconnected look never comes before the user's own proxy setting is back (or its failure was told).
 void MyHomePageState::closeVpn(std::function<void()> done) {
     UserFeedback::current()->showLoading(kDisconnectOverlay);
-    clearProxyInBackground();
-    QTimer::singleShot(m_timing.disconnectDelayMs, this, [this, done]() {
-        if (m_ssProcess)
-            m_ssProcess->kill();
+    auto remaining = std::make_shared<int>(2);
+    auto stepDone = [this, remaining, done = std::move(done)]() {
+        if (--*remaining > 0)
+            return;
         UserFeedback::current()->dismissLoading();
         if (done)
             done();
+    };
+    clearProxyInBackground(stepDone);
+    QTimer::singleShot(m_timing.disconnectDelayMs, this, [this, stepDone]() {
+        if (m_ssProcess)
+            m_ssProcess->kill();
+        stepDone();
     });
 }
 
-// Not waited for; a failure is told to the user, since the system would stay pointed at a dead port.
-void MyHomePageState::clearProxyInBackground() {
+// A failure is told to the user, since the system would stay pointed at a dead port. `cleared` runs after
+// either.
+void MyHomePageState::clearProxyInBackground(std::function<void()> cleared) {
     ++m_pendingAnswers;
-    m_platform.systemProxy->clear(this, [this](const PlatformResult &result) {
+    m_platform.systemProxy->clear(this, [this, cleared = std::move(cleared)](const PlatformResult &result) {
         answered();
-        if (result.ok)
-            return;
-        DebugLog::write(QStringLiteral("❌ 错误: ") + result.error);
-        UserFeedback::current()->showError(kProxyClearFailedToast);
+        if (!result.ok) {
+            DebugLog::write(QStringLiteral("❌ 错误: ") + result.error);
+            UserFeedback::current()->showError(kProxyClearFailedToast);
+        }
+        if (cleared)
+            cleared();
     });
 }
 
@@ -555,20 +535,21 @@ void MyHomePageState::setPhase(Phase phase) {
 }
 
 // What the core said last about a failure: its own error report on standard output, else the last line
-// of its standard error.
+// of its standard error; empty when nothing of it may be shown.
 QString MyHomePageState::coreErrorLine(CoreProcess *process) const {
     if (!process)
         return {};
     const auto *logger = process->findChild<CoreOutputLogger *>();
     const QString reported = logger ? logger->lastErrorLine() : QString();
-    return reported.isEmpty() ? process->lastErrorLine() : reported;
+    return reported.isEmpty() ? withoutSecrets(process, process->lastErrorLine()) : reported;
 }
 
 QString MyHomePageState::lastWords(CoreProcess *process) const {
     if (!process)
         return QStringLiteral("no core");
     const auto *logger = process->findChild<CoreOutputLogger *>();
-    const QString out = logger ? logger->lastLine() : QString();
-    const QString err = withoutSecrets(process->lastErrorLine());
-    return QStringLiteral("last output: \"%1\", last error output: \"%2\"").arg(out, err);
+    if (!logger || !logger->secrets().known())
+        return QStringLiteral("the core's output is withheld: its configuration could not be read whole");
+    const QString err = withoutSecrets(process, process->lastErrorLine());
+    return QStringLiteral("last output: \"%1\", last error output: \"%2\"").arg(logger->lastLine(), err);
 }

@@ -13,6 +13,7 @@
 #include <functional>
 
 struct BaseResponse;
+class ConfigSecrets;
 class PlatformServices;
 
 // The connection controller of the home screen: turns the stored line and the proxy mode into a running
@@ -127,7 +128,7 @@ private:
 
     void checkLocalPort(const QString &config);
     void launchCore(const QString &config);
-    void adoptCore(CoreProcess *process, int attempt);
+    void adoptCore(CoreProcess *process, int attempt, const ConfigSecrets &secrets);
     void waitForCore(int attempt);
     void setSystemProxy(int attempt);
     void onCoreExited(CoreProcess *process, int exitCode);
@@ -135,10 +136,10 @@ private:
     // A connection that was up ends without the user: proxy cleared, core ended, the user told.
     void dropConnection(const QString &toast, const QString &detail);
     void updateWatching();
-    QString withoutSecrets(QString line) const;
+    static QString withoutSecrets(CoreProcess *process, const QString &text);
     QString coreErrorLine(CoreProcess *process) const;
     void finishConnecting();
-    void clearProxyInBackground();
+    void clearProxyInBackground(std::function<void()> cleared = {});
     void removeConfigFile();
     void setPhase(Phase phase);
     void answered();
@@ -170,6 +171,4 @@ private:
     // Alive while connected.
     QPointer<CoreWatchdog> m_watchdog;
     QPointer<QObject> m_proxyGuard;
-    QStringList m_configSecrets; // of the configuration the core was last started with
-    bool m_configSecretsKnown = true;
 };

@@ -1,5 +1,6 @@
 #include "connection/MyHomePageState.h"
 #include "connection/ProxyGuard.h"
+#include "core/common/LogBuffer.h"
 
 #include "FakeUserFeedback.h"
 #include "HttpCallsSettled.h"
@@ -57,15 +58,15 @@ private:
     static inline const QByteArray kConfig = R"({"log":{"loglevel":"warning"},
             "inbounds":[{"listen":"127.0.0.1","port":10808,"protocol":"http"}],
             "outbounds":[{"protocol":"freedom"}]})";
-    // The real parts of one client on line 3, whose configuration the service answers with `kConfig`.
+    // The real parts of one client on line 3, whose configuration the service answers with `config`.
     struct Client {
         FakeUserFeedback feedback;
         LogCapture log;
         HttpCallsSettled httpCalls;
-        TestHttpServer service{configReply(kConfig)};
+        TestHttpServer service;
         std::unique_ptr<PlatformServices> platform;
         std::unique_ptr<MyHomePageState> state;
-        Client() {
+        explicit Client(const QByteArray &config = kConfig) : service(configReply(config)) {
             SecureStore::useMemoryBackendForTests();
             Api::setBaseUrlForTests(service.baseUrl());
             AppCommon::setStorage(StoreKeys::kDefLineId, QStringLiteral("3"));
@@ -239,6 +240,33 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!state.isConnected(), 20000);
         QCOMPARE(client.feedback.toasts(), QStringList{QStringLiteral("error:加速核心无响应，已断开加速")});
         QTRY_COMPARE_WITH_TIMEOUT(proxyMode(), QStringLiteral("'none'"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(cores(), QString(), 3000);
+    }
+
+    // The configuration carries a comment, which the core reads and a JSON reader does not; the core
+    // refuses the line's id and quotes it. The id reaches neither the toast nor the log (the log screen
+    // shows, copies and saves every line of it), yet the user learns what the core said.
+    void commentedConfigurationKeepsTheIdOutOfTheLog() {
+        const QByteArray config = "// line 3\n"
+                                  R"({"inbounds":[{"listen":"127.0.0.1","port":10808,"protocol":"http"}],
+            "outbounds":[{"protocol":"vmess","settings":{"vnext":[{"address":"vnext.example","port":443,
+            "users":[{"id":"S3CRET-ID-of-line-3"}]}]}}]})";
+        LogBuffer::instance().clearForTests();
+        Client client(config);
+        MyHomePageState &state = *client.state;
+        state.pressBtn();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isBusy(), 15000);
+        QVERIFY(!state.isConnected());
+        const QString toasts = client.feedback.toasts().join(u'|');
+        QVERIFY2(toasts.contains(QStringLiteral("***")), qPrintable(toasts));
+        QVERIFY2(!toasts.contains(QStringLiteral("S3CRET")), qPrintable(toasts));
+        QVERIFY2(!client.log.anyContains(QStringLiteral("S3CRET")),
+                 qPrintable(client.log.lines.filter(QStringLiteral("S3CRET")).join(u'\n')));
+        const LogBuffer &screen = LogBuffer::instance();
+        QVERIFY(screen.endSeq() > screen.firstSeq());
+        for (qint64 seq = screen.firstSeq(); seq < screen.endSeq(); ++seq)
+            QVERIFY2(!screen.at(seq).text.contains(QStringLiteral("S3CRET")),
+                     qPrintable(screen.at(seq).text));
         QTRY_COMPARE_WITH_TIMEOUT(cores(), QString(), 3000);
     }
 

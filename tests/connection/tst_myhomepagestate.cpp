@@ -340,12 +340,10 @@ private slots:
     void coreDyingWhileConnected() {
         Fixture f;
         QVERIFY(f.connectOk());
-        QSignalSpy changed(f.state.get(), &MyHomePageState::changed);
         f.cores->lastProcess()->exitNow(1);
-        QVERIFY(!f.state->isConnected());
-        QCOMPARE(changed.size(), 1);
         QCOMPARE(f.feedback.events.last(), QStringLiteral("error:") + MyHomePageState::kConnectionEndedToast);
-        QTRY_VERIFY(!f.proxy->enabled);
+        QTRY_VERIFY(!f.state->isConnected() && f.settled());
+        QVERIFY(!f.proxy->enabled);
         QCOMPARE(f.proxy->calls.last(), QStringLiteral("clear"));
 
         // The next press connects again.
@@ -383,6 +381,48 @@ private slots:
         // The core's exit after the kill is no "connection ended".
         QVERIFY(!f.feedback.events.join(u'|').contains(QStringLiteral("error:")));
         QCOMPARE(f.state->ssProcess(), core); // kept until the next start
+    }
+
+    // "未连接" is shown only once it is true: the user's own proxy setting is back, or its failure was told.
+    // Until then the connection keeps its look and takes no press.
+    void disconnectedLookWaitsForTheProxy_data() {
+        QTest::addColumn<QString>("end"); // disconnect | coreDies
+        QTest::addColumn<bool>("clearFails");
+        QTest::newRow("disconnect") << QStringLiteral("disconnect") << false;
+        QTest::newRow("disconnect, clear fails") << QStringLiteral("disconnect") << true;
+        QTest::newRow("core dies") << QStringLiteral("coreDies") << false;
+        QTest::newRow("core dies, clear fails") << QStringLiteral("coreDies") << true;
+    }
+    void disconnectedLookWaitsForTheProxy() {
+        QFETCH(QString, end);
+        QFETCH(bool, clearFails);
+        Fixture f;
+        QVERIFY(f.connectOk());
+        f.proxy->holdAnswers = true;
+        if (clearFails)
+            f.proxy->clearResult = PlatformResult::failure(QStringLiteral("kwriteconfig6 failed"));
+        FakeCoreProcess *core = f.cores->lastProcess();
+        if (end == QLatin1String("disconnect"))
+            f.state->pressBtn();
+        else
+            core->exitNow(1);
+        QTRY_COMPARE(f.proxy->calls.last(), QStringLiteral("clear"));
+        QTest::qWait(300); // past the disconnect's delay
+        QVERIFY(f.state->isConnected());
+        QVERIFY(f.state->isBusy());
+        QVERIFY(!core->isRunning());
+        // A disconnect's overlay stays up meanwhile.
+        QCOMPARE(f.feedback.events.lastIndexOf(QStringLiteral("dismiss")) <
+                     f.feedback.events.lastIndexOf(QStringLiteral("loading:正在清除缓存...")),
+                 end == QLatin1String("disconnect"));
+        f.state->pressBtn(); // ignored
+        QCOMPARE(f.cores->killAllCount, 1);
+
+        f.proxy->answerHeld();
+        QTRY_VERIFY(!f.state->isConnected() && f.settled());
+        QCOMPARE(
+            f.feedback.events.contains(QStringLiteral("error:") + MyHomePageState::kProxyClearFailedToast),
+            clearFails);
     }
 
     // The configuration holds the line's credentials: it is on disk only while its core runs.
@@ -680,6 +720,10 @@ private slots:
         QTest::newRow("port held by a named program")
             << QStringLiteral("taken:python3")
             << QStringLiteral("端口%1已被其他程序（python3）占用，请关闭该程序后重试") << 0;
+        // A name read as another ("evil.exe" backwards) or broken over lines is shown as it is stored.
+        QTest::newRow("program name with control and direction marks")
+            << QStringLiteral("taken:py\u202Eexe.live\u202C\nthon\x07")
+            << QStringLiteral("端口%1已被其他程序（pyexe.live thon）占用，请关闭该程序后重试") << 0;
         QTest::newRow("port held by an unnamed program")
             << QStringLiteral("taken:") << QStringLiteral("端口%1已被其他程序占用，请关闭该程序后重试") << 0;
         QTest::newRow("port reserved by the system")
@@ -745,11 +789,10 @@ private slots:
             QCOMPARE(f.portCheck->checked, QList<quint16>{f.port});
     }
 
-    // The core quotes a value it refuses, and the line's credentials are in the configuration: the toast
-    // shows the line without them. A line that comes in two reads is judged whole.
     // The core quotes a credential it refuses; neither the toast nor the log shows it, whether the line
     // comes in two reads, the key is written in other capitals (the core reads keys in any case), or the
-    // configuration holds what only the core reads (a comment), when no line of the core is shown at all.
+    // configuration holds a comment, which only the core reads. One that cannot be read whole shows no
+    // line of the core at all.
     void coreLineKeepsTheLinesSecrets_data() {
         QTest::addColumn<QString>("config");
         QTest::addColumn<QString>("toast");
@@ -760,7 +803,9 @@ private slots:
         QTest::newRow("split over two reads") << users.arg(QStringLiteral("id")) << refused;
         QTest::newRow("key in capitals") << users.arg(QStringLiteral("ID")) << refused;
         QTest::newRow("comment in the configuration")
-            << QStringLiteral("// line 7\n") + users.arg(QStringLiteral("id"))
+            << QStringLiteral("// line 7\n") + users.arg(QStringLiteral("id")) << refused;
+        QTest::newRow("configuration not read whole")
+            << users.arg(QStringLiteral("id")).replace(QStringLiteral("}]}"), QStringLiteral("},]}"))
             << QStringLiteral("error:") + MyHomePageState::kCoreStartFailedToast;
     }
     void coreLineKeepsTheLinesSecrets() {
@@ -779,8 +824,7 @@ private slots:
         f.state->pressBtn();
         QTRY_VERIFY_WITH_TIMEOUT(f.settled(), 5000);
         QCOMPARE(f.feedback.toasts(), QStringList{toast});
-        if (!config.startsWith(u'/'))
-            QVERIFY2(!f.log.anyContains(QStringLiteral("S3CR")), qPrintable(f.log.lines.join(u'\n')));
+        QVERIFY2(!f.log.anyContains(QStringLiteral("S3CR")), qPrintable(f.log.lines.join(u'\n')));
     }
 
     // A core whose process lives but no longer serves is ended like a dead one; a serving one is left

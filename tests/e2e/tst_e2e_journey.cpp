@@ -113,6 +113,8 @@ private slots:
         m_window = std::make_unique<AppWindow>();
         auto *layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
+        // A first start: no session stored.
+        AppCommon::removeStorage();
         m_app = new MyApp(m_window.get(), 0);
         layout->addWidget(m_app);
         m_feedback = std::make_unique<AppFeedback>(m_app);
@@ -121,11 +123,16 @@ private slots:
         m_window->show();
         ClientJourney user(m_window.get(), m_app);
 
-        // Splash, then the home screen (there is no session check at start); from there to the login
-        // screen, and in.
-        user.reachLogin();
-        if (QTest::currentTestFailed())
-            return;
+        // Splash, then the login screen, with no dialog that says a login expired: the home screen, whose
+        // requests need the session, is not built before a login.
+        const auto loginShown = [this] {
+            return qobject_cast<LoginPage *>(m_app->navigator()->top()) != nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(loginShown(), 10000);
+        QTest::qWait(500);
+        QVERIFY(user.dialog() == nullptr);
+        QVERIFY(loginShown());
+        QVERIFY(user.home() == nullptr);
         user.logIn(DemoDatabase::kDemoUserEmail, DemoDatabase::kDemoUserPassword);
         if (QTest::currentTestFailed())
             return;

@@ -2,6 +2,8 @@
 #include "app/MyApp.h"
 #include "core/api/BaseResponse.h"
 #include "core/common/AppCommon.h"
+#include "core/store/SecureStore.h"
+#include "core/store/StoreKeys.h"
 #include "ui/kit/BottomSheet.h"
 #include "ui/kit/LoadingOverlay.h"
 #include "ui/kit/MessageDialog.h"
@@ -27,6 +29,8 @@ private:
 private slots:
     void initTestCase() {
         Motion::setTimeScale(0);
+        SecureStore::useMemoryBackendForTests();
+        AppCommon::setStorage(StoreKeys::kUserToken, u"tok-1"_s); // the root opens on the home screen
         Navigator::registerRoute(Navigator::kHomeRoute, [] { return new QWidget; });
         Navigator::registerRoute(u"/login"_s, [this] {
             ++loginsBuilt;

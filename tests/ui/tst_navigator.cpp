@@ -1,5 +1,8 @@
 #include "app/MyApp.h"
+#include "core/common/AppCommon.h"
 #include "core/common/DebugLog.h"
+#include "core/store/SecureStore.h"
+#include "core/store/StoreKeys.h"
 #include "ui/kit/AppWindow.h"
 #include "ui/kit/Motion.h"
 #include "ui/kit/Navigator.h"
@@ -9,6 +12,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 class TstNavigator : public QObject {
@@ -16,6 +21,12 @@ class TstNavigator : public QObject {
 private slots:
     void initTestCase() {
         Motion::setTimeScale(0);
+        SecureStore::useMemoryBackendForTests();
+        Navigator::registerRoute(u"/login"_s, [] {
+            auto *w = new QWidget;
+            w->setObjectName(u"login"_s);
+            return w;
+        });
         Navigator::registerRoute(u"/serverList"_s, [] {
             auto *w = new QWidget;
             w->setObjectName(u"serverList"_s);
@@ -28,7 +39,35 @@ private slots:
         });
     }
 
+    // With a stored session the home screen follows the splash; without one the login screen does, so that
+    // nothing that needs the session is sent and nobody is told a login expired that never was.
+    void splashGivesWayToTheFirstScreen_data() {
+        QTest::addColumn<std::optional<QString>>("token");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("session stored") << std::optional(u"tok-1"_s) << u"home"_s;
+        QTest::newRow("no session") << std::optional<QString>() << u"login"_s;
+        QTest::newRow("empty session") << std::optional(QString()) << u"login"_s;
+    }
+    void splashGivesWayToTheFirstScreen() {
+        QFETCH(std::optional<QString>, token);
+        QFETCH(QString, first);
+        if (token)
+            AppCommon::setStorage(StoreKeys::kUserToken, *token);
+        else
+            AppCommon::removeStorage();
+        AppWindow window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *app = new MyApp(&window, 0);
+        layout->addWidget(app);
+        window.show();
+        QTRY_VERIFY(!qobject_cast<SplashScreen *>(app->navigator()->top()));
+        QCOMPARE(app->navigator()->top()->objectName(), first);
+        QCOMPARE(app->navigator()->depth(), 1);
+        AppCommon::setStorage(StoreKeys::kUserToken, u"tok-1"_s);
+    }
+
     void splashGivesWayToHomeWithNothingBelow() {
+        AppCommon::setStorage(StoreKeys::kUserToken, u"tok-1"_s);
         AppWindow window;
         auto *layout = new QVBoxLayout(&window);
         auto *app = new MyApp(&window, 200);
@@ -46,6 +85,7 @@ private slots:
     }
 
     void homeRefusesEveryBackRequest() {
+        AppCommon::setStorage(StoreKeys::kUserToken, u"tok-1"_s);
         AppWindow window;
         auto *layout = new QVBoxLayout(&window);
         auto *app = new MyApp(&window, 0);

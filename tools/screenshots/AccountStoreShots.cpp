@@ -5,6 +5,9 @@
 #include "app/AppFeedback.h"
 #include "app/MyApp.h"
 #include "core/api/Api.h"
+#include "core/common/AppCommon.h"
+#include "core/store/SecureStore.h"
+#include "core/store/StoreKeys.h"
 #include "ui/kit/AppWindow.h"
 #include "ui/kit/Motion.h"
 #include "ui/kit/Navigator.h"
@@ -53,6 +56,9 @@ struct Stage {
     MyApp *app = new MyApp(window, 0);
 
     Stage() {
+        // A signed-in user: the splash gives way to the home route, not the login screen.
+        SecureStore::useMemoryBackendForTests();
+        AppCommon::setStorage(StoreKeys::kUserToken, u"shot-token"_s);
         window->layout()->addWidget(app);
         Shots::settle();
     }
@@ -140,6 +146,16 @@ void accountAndStore() {
         UserFeedback::install(&feedback);
         stage.app->navigator()->push(new CouponList);
         save(u"coupons-failed"_s, stage.window);
+        UserFeedback::install(nullptr);
+    }
+    {
+        replies.insert("/ssr/ssr-pay-order/goodList",
+                       R"({"statusCode":500,"statusText":"商品信息获取失败"})");
+        Stage stage;
+        AppFeedback feedback(stage.app);
+        UserFeedback::install(&feedback);
+        VPNPackagePage::openSheet(stage.homeLike(false, new QWidget));
+        save(u"package-sheet-failed"_s, stage.window);
         UserFeedback::install(nullptr);
     }
     {

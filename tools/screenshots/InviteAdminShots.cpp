@@ -1,7 +1,11 @@
 #include "Shots.h"
 
+#include "app/AppFeedback.h"
+#include "app/MyApp.h"
 #include "core/api/Api.h"
 #include "ui/kit/AppWindow.h"
+#include "ui/kit/Motion.h"
+#include "ui/kit/Navigator.h"
 #include "ui/kit/NetworkImage.h"
 #include "ui/screens/admin/AdminPage.h"
 #include "ui/screens/invite/Share.h"
@@ -46,6 +50,8 @@ namespace Shots {
 
 void inviteAndAdmin() {
     bool emptyRecords = false;
+    bool failedRecords = false;
+    bool toppedUp = false;
     TestHttpServer server([&](const TestHttpServer::Request &r) {
         if (r.target.endsWith("/ssr-invite/myUrl"))
             return TestHttpServer::json(R"({"statusCode":200,"data":"K7QX2M"})");
@@ -54,9 +60,18 @@ void inviteAndAdmin() {
                 u"{\"statusCode\":200,\"data\":\"1. 将推广链接或二维码分享给好友，好友使用您的邀请码注册。\\n"
                 u"2. 好友每次充值后，您将获得其购买时长10%的返利时长，自动发放到您的账户。\\n"
                 u"3. 邀请人数不设上限，返利记录可在“我的记录”中查看。\"}"_s.toUtf8());
+        if (r.target.endsWith("/ssr-invite/myInvites") && failedRecords)
+            return TestHttpServer::json(R"({"statusCode":500,"statusText":"服务维护中"})");
         if (r.target.endsWith("/ssr-invite/myInvites"))
             return TestHttpServer::json(emptyRecords ? QByteArray(R"({"statusCode":200,"data":[]})")
                                                      : kRecords);
+        if (r.target.contains("/ssr-user/topUp/"))
+            return TestHttpServer::json(R"({"statusCode":200,"statusText":"充值成功"})");
+        if (r.target.contains("/ssr-user/findByEmail/") && toppedUp) {
+            TestHttpServer::Reply slow = TestHttpServer::json(kUser);
+            slow.delayMs = 2000; // the reload after a top-up, still under way in the shot
+            return slow;
+        }
         if (r.target.endsWith("/invite-bg.png"))
             return TestHttpServer::json(demoPicture(u"invite-bg.png"_s));
         if (r.target.endsWith("/icon.png"))
@@ -89,6 +104,22 @@ void inviteAndAdmin() {
         delete window;
     }
     {
+        // A failed request is told, not shown as no records.
+        failedRecords = true;
+        AppWindow *window = newWindow();
+        auto *root = new MyApp(window, 60 * 1000);
+        window->layout()->addWidget(root);
+        AppFeedback feedback(root);
+        UserFeedback::install(&feedback);
+        Motion::setTimeScale(0.2); // keeps the toast up for the shot
+        root->navigator()->push(new ShareList);
+        save(u"invite-records-failed"_s, window);
+        Motion::setTimeScale(0);
+        UserFeedback::install(nullptr);
+        delete window;
+        failedRecords = false;
+    }
+    {
         AppWindow *window = newWindow();
         auto *admin = new AdminPage;
         window->layout()->addWidget(admin);
@@ -97,6 +128,12 @@ void inviteAndAdmin() {
         admin->findChild<QPushButton *>(u"findButton"_s)->click();
         wait(300);
         save(u"admin-user"_s, window);
+        // A top-up's buttons stay disabled until the new end date is shown.
+        toppedUp = true;
+        admin->findChild<QPushButton *>(u"topUp1"_s)->click();
+        wait(300);
+        save(u"admin-topping-up"_s, window);
+        wait(2000);
         delete window;
     }
     Api::resetForTests();

@@ -141,6 +141,14 @@ void loginAndLines() {
     list->select(1);
     save(u"serverlist-selected-toast"_s, window);
     root->overlay()->dismiss();
+    // The tray connected while the list was open: a pick is refused.
+    list = new ServerListPage;
+    root->navigator()->push(list);
+    waitFor(list, SIGNAL(linesShown()));
+    list->setConnected(true);
+    list->select(1);
+    save(u"serverlist-refused-toast"_s, window);
+    root->overlay()->dismiss();
     Motion::setTimeScale(0);
     delete window;
     UserFeedback::install(nullptr);

@@ -38,3 +38,18 @@ QString displayText(const QString &text, qsizetype maxChars) {
         --kept;
     return text.left(kept) + QChar(0x2026);
 }
+
+QString plainText(const QString &text) {
+    QString plain;
+    plain.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool directionMark = u == 0x061C || u == 0x200E || u == 0x200F ||
+                                   (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+        if (u == u'\n' || u == u'\r' || u == u'\t' || u == 0x2028 || u == 0x2029)
+            plain.append(u' ');
+        else if (c.category() != QChar::Other_Control && !directionMark)
+            plain.append(c);
+    }
+    return plain;
+}

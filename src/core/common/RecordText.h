@@ -15,3 +15,8 @@ inline constexpr qsizetype kMaxDisplayChars = 300;
 
 // A service text cut to at most `maxChars` characters, never inside a character; a longer one ends in "…".
 QString displayText(const QString &text, qsizetype maxChars = kMaxDisplayChars);
+
+// A text from outside (a service, another program's name) as plain text on one line: control characters
+// and the marks that turn the direction of the text around them (which can make a name read as another)
+// are removed, line and tab breaks become spaces.
+QString plainText(const QString &text);

@@ -36,6 +36,7 @@ void AppWindow::bringToFront() {
 
 void AppWindow::closeEvent(QCloseEvent *event) {
     if (m_destroying || !m_preventClose) {
+        m_closed = true;
         event->accept();
         return;
     }

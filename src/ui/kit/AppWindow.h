@@ -23,6 +23,11 @@ public:
     // Closes the window even while prevent-close is on.
     void destroyWindow();
 
+    // From the start of the clean-up before the window goes (and for good once it has closed): the client
+    // is on its way out, and a later launch must wait for it rather than ask it to come forward.
+    void setEnding(bool ending) { m_ending = ending; }
+    bool isEnding() const { return m_ending || m_closed; }
+
     // Shows the window (restoring it when minimised), raises and activates it.
     void bringToFront();
 
@@ -39,4 +44,6 @@ private:
     QList<Listener> m_listeners;
     bool m_preventClose = false;
     bool m_destroying = false;
+    bool m_ending = false;
+    bool m_closed = false;
 };

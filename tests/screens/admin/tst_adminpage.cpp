@@ -7,9 +7,11 @@
 #include "LogCapture.h"
 #include "ScreenTestKit.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QtTest>
 
 #include <algorithm>
@@ -175,10 +177,16 @@ private slots:
         QCOMPARE(path(m_kit->service.requests().at(2)), u"/ssr/ssr-user/topUp/demo@norvel.example/3"_s);
     }
 
-    // A double click, or a second button while the first top-up is under way, tops up once.
-    // A search sent while a top-up runs is what the admin looks at: the top-up's reload must not put the
-    // earlier account back on the card (the next top-up would go there), and the confirmation still comes.
-    void searchDuringATopUpKeepsItsCard() {
+    // A search sent while a top-up runs, or still under way when a top-up of the card's account is pressed,
+    // is what the administrator looks at: its card comes, the top-up's reload does not put the earlier
+    // account back (the next top-up would go there), and the confirmation still comes.
+    void searchAroundATopUpKeepsItsCard_data() {
+        QTest::addColumn<bool>("searchFirst");
+        QTest::newRow("search during the top-up") << false;
+        QTest::newRow("search just before the top-up") << true;
+    }
+    void searchAroundATopUpKeepsItsCard() {
+        QFETCH(bool, searchFirst);
         m_kit->service.setHandler([](const TestHttpServer::Request &r) {
             if (path(r).endsWith(u"/findByEmail/other@norvel.example"_s)) {
                 TestHttpServer::Reply slow =
@@ -189,24 +197,81 @@ private slots:
             if (path(r).contains(u"/topUp/"_s)) {
                 TestHttpServer::Reply done =
                     TestHttpServer::json(R"({"statusCode":200,"statusText":"充值成功","data":null})");
-                done.delayMs = 200;
+                done.delayMs = 100;
                 return done;
             }
             return TestHttpServer::json(kDemoUser);
         });
         find(u"demo@norvel.example"_s);
         QTRY_COMPARE(card(), demoCard());
-        m_page->findChild<QPushButton *>(u"topUp1"_s)->click();
-        QTRY_COMPARE(m_kit->service.requests().size(), 2);
-        m_page->findChild<QLineEdit *>(u"accountField"_s)->setText(u"other@norvel.example"_s);
-        m_page->findChild<QPushButton *>(u"findButton"_s)->click();
+        const auto search = [this] {
+            m_page->findChild<QLineEdit *>(u"accountField"_s)->setText(u"other@norvel.example"_s);
+            m_page->findChild<QPushButton *>(u"findButton"_s)->click();
+        };
+        if (searchFirst)
+            search();
+        m_page->findChild<QPushButton *>(u"topUp1"_s)->click(); // the card still shows demo
+        if (!searchFirst)
+            search();
         QTRY_VERIFY_WITH_TIMEOUT(m_kit->feedback.events.contains(u"success:充值成功"_s), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(card().first(), u"用户账号：other@norvel.example"_s, 5000);
-        QTest::qWait(300);
         QCOMPARE(card().first(), u"用户账号：other@norvel.example"_s);
-        QCOMPARE(path(m_kit->service.requests().at(1)), u"/ssr/ssr-user/topUp/demo@norvel.example/1"_s);
+        QTest::qWait(200);
+        QCOMPARE(card().first(), u"用户账号：other@norvel.example"_s);
+        QStringList sent;
+        for (const auto &r : m_kit->service.requests())
+            sent << path(r);
+        // No reload of an account nobody looks at.
+        const QString topUp = u"/ssr/ssr-user/topUp/demo@norvel.example/1"_s;
+        const QString other = u"/ssr/ssr-user/findByEmail/other@norvel.example"_s;
+        QCOMPARE(sent.mid(1), (searchFirst ? QStringList{other, topUp} : QStringList{topUp, other}));
+        QCOMPARE(told(), QStringList{u"success:充值成功"_s});
+        QVERIFY(m_page->findChild<QPushButton *>(u"topUp1"_s)->isEnabled());
     }
 
+    // A double click on "月份充值" (two presses 80 ms apart) adds one month, however quickly the service
+    // answers; the buttons stay disabled until the new end date is shown.
+    void doubleClickTopsUpOnce_data() {
+        QTest::addColumn<int>("reloadDelayMs");
+        QTest::newRow("quick service") << 0;
+        QTest::newRow("slow reload") << 300;
+    }
+    void doubleClickTopsUpOnce() {
+        QFETCH(int, reloadDelayMs);
+        int topUps = 0;
+        m_kit->service.setHandler([&](const TestHttpServer::Request &r) {
+            if (path(r).contains(u"/topUp/"_s)) {
+                ++topUps;
+                return TestHttpServer::json(R"({"statusCode":200,"statusText":"充值成功","data":null})");
+            }
+            TestHttpServer::Reply user = TestHttpServer::json(
+                QByteArray(kDemoUser).replace("2024-01-31", QByteArray::number(2024 + topUps) + "-01-31"));
+            if (topUps > 0)
+                user.delayMs = reloadDelayMs;
+            return user;
+        });
+        find(u"demo@norvel.example"_s);
+        QTRY_COMPARE(card(), demoCard());
+        auto *month = m_page->findChild<QPushButton *>(u"topUp1"_s);
+        month->click();
+        QVERIFY(!month->isEnabled());
+        QTest::qWait(80);
+        if (reloadDelayMs > 0) {
+            QCOMPARE(shown(u"dueDateLabel"_s), u"到期时间：2024-01-31 12:30:00"_s);
+            QVERIFY(!month->isEnabled());
+        }
+        month->click();
+        QTRY_COMPARE(shown(u"dueDateLabel"_s), u"到期时间：2025-01-31 12:30:00"_s);
+        QVERIFY(month->isEnabled());
+        QTest::qWait(100);
+        QCOMPARE(topUps, 1);
+        // A press after the double-click interval is a wish of its own.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        month->click();
+        QTRY_COMPARE(shown(u"dueDateLabel"_s), u"到期时间：2026-01-31 12:30:00"_s);
+        QCOMPARE(topUps, 2);
+    }
+
+    // A second button while the first top-up is under way tops up nothing more.
     void onePressTopsUpOnce() {
         m_kit->service.setHandler([](const TestHttpServer::Request &r) {
             if (!path(r).contains(u"/topUp/"_s))
@@ -313,7 +378,8 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(m_kit->service.requests().size(), 2); // no reload after a refusal
         QCOMPARE(card(), demoCard());
-        // A refusal ends the top-up: the next press is sent.
+        // A refusal ends the top-up: the next press, after the double-click interval, is sent.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval());
         m_page->findChild<QPushButton *>(u"topUp2"_s)->click();
         QTRY_COMPARE(m_kit->service.requests().size(), 3);
     }

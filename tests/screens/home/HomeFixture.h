@@ -92,6 +92,8 @@ struct HomeFixture {
     HomeFixture() {
         Motion::setTimeScale(0);
         SecureStore::useMemoryBackendForTests();
+        // A signed-in user: without a session the login screen comes first.
+        AppCommon::setStorage(StoreKeys::kUserToken, QStringLiteral("token-home"));
         Api::setBaseUrlForTests(service.baseUrl());
         // No lines unless a test gives some: a failed fetch would be told.
         replies.insert("/ssr-line/lines", homeEnvelope(200, QJsonArray()));

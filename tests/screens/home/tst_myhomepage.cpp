@@ -285,6 +285,26 @@ private slots:
         QVERIFY2(f.feedback->events.isEmpty(), qPrintable(f.feedback->events.join(u'|')));
     }
 
+    // A first start, or one after "退出登录": no session is stored. The login screen follows the splash, and
+    // neither a request that needs the session nor "登录信息已过期" comes; the home screen's checks wait
+    // for the login.
+    void firstStartWithoutASessionOpensTheLogin() {
+        HomeFixture f;
+        AppCommon::removeStorage(); // before the splash ends
+        QTRY_VERIFY(qobject_cast<LoginPage *>(f.app->navigator()->top()));
+        QTest::qWait(300);
+        QVERIFY(!f.app->findChild<MyHomePage *>());
+        QCOMPARE(f.app->navigator()->depth(), 1);
+        QVERIFY(!f.window->findChild<MessageDialog *>());
+        QStringList sent;
+        for (const auto &request : f.service.requests())
+            sent << QString::fromUtf8(request.target);
+        QVERIFY2(sent.filter(u"/ssr-user/"_s).isEmpty() && sent.filter(u"/ssr-pay-order/"_s).isEmpty() &&
+                     sent.filter(u"/ssr-line/v2rayConfig"_s).isEmpty(),
+                 qPrintable(sent.join(u'|')));
+        QVERIFY(!f.feedback->events.contains(u"login"_s));
+    }
+
     void logoutAsksFirst_data() {
         QTest::addColumn<bool>("confirmed");
         QTest::newRow("取消") << false;

@@ -51,26 +51,35 @@ private slots:
     void showsTheRecordsItGets_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("cards");
+        QTest::addColumn<QString>("failure"); // the error the user is told, if any
         QTest::newRow("two in order")
             << QByteArray(R"({"statusCode":200,"data":[
                 {"email":"a@x.cn","content":"首充返利","createTime":"2024-05-01 10:00:00","id":7},
                 {"email":"b@x.cn","content":"注册奖励","createTime":"昨天"}]})")
             << QStringList{u"邀请用户：a@x.cn\n邀请备注：首充返利\n返利时间：2024-05-01 10:00:00"_s,
-                           u"邀请用户：b@x.cn\n邀请备注：注册奖励\n返利时间：昨天"_s};
-        QTest::newRow("empty list") << QByteArray(R"({"statusCode":200,"data":[]})") << QStringList{};
+                           u"邀请用户：b@x.cn\n邀请备注：注册奖励\n返利时间：昨天"_s}
+            << QString();
+        QTest::newRow("empty list") << QByteArray(R"({"statusCode":200,"data":[]})") << QStringList{}
+                                    << QString();
+        // A failure is no empty list: it is told.
         QTest::newRow("refused") << QByteArray(R"({"statusCode":500,"statusText":"服务器忙"})")
-                                 << QStringList{};
-        QTest::newRow("not json") << QByteArray("<html>502 Bad Gateway</html>") << QStringList{};
+                                 << QStringList{} << u"error:服务器忙"_s;
+        QTest::newRow("refused without a text")
+            << QByteArray(R"({"statusCode":403})") << QStringList{} << u"error:未知错误"_s;
+        QTest::newRow("not json") << QByteArray("<html>502 Bad Gateway</html>") << QStringList{}
+                                  << u"error:未知错误"_s;
         QTest::newRow("data not a list")
-            << QByteArray(R"({"statusCode":200,"data":{"email":"a@x.cn"}})") << QStringList{};
+            << QByteArray(R"({"statusCode":200,"data":{"email":"a@x.cn"}})") << QStringList{} << QString();
         QTest::newRow("wrong types and missing keys")
             << QByteArray(
                    R"({"statusCode":200,"data":[{"email":5,"content":null,"createTime":{"t":1}},{},7,"x",null]})")
-            << QStringList{u"邀请用户：\n邀请备注：\n返利时间："_s, u"邀请用户：\n邀请备注：\n返利时间："_s};
+            << QStringList{u"邀请用户：\n邀请备注：\n返利时间："_s, u"邀请用户：\n邀请备注：\n返利时间："_s}
+            << QString();
     }
     void showsTheRecordsItGets() {
         QFETCH(QByteArray, body);
         QFETCH(QStringList, cards);
+        QFETCH(QString, failure);
         LogCapture log;
         auto list = open(body);
         QTRY_VERIFY(m_kit->feedback.dismissCount > 0);
@@ -80,8 +89,11 @@ private slots:
         for (int row = 0; row < cards.size(); ++row)
             shown << list->model()->index(row).data().toString();
         QCOMPARE(shown, cards);
-        // Nothing but the loading indicator: a failure shows no message, and nothing claims success.
-        QCOMPARE(m_kit->feedback.events, (QStringList{u"loading:查询中..."_s, u"dismiss"_s}));
+        // Nothing but the loading indicator and what failed: nothing claims success.
+        QStringList told{u"loading:查询中..."_s, u"dismiss"_s};
+        if (!failure.isEmpty())
+            told << failure;
+        QCOMPARE(m_kit->feedback.events, told);
         QCOMPARE(m_kit->service.requests().size(), 1);
         QCOMPARE(m_kit->service.requests().first().target, QByteArray("/ssr/ssr-invite/myInvites"));
         (void)list->grab();

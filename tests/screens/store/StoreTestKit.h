@@ -7,7 +7,9 @@
 #include "ScreenTestKit.h"
 #include "app/MyApp.h"
 #include "core/api/Api.h"
+#include "core/common/AppCommon.h"
 #include "core/store/SecureStore.h"
+#include "core/store/StoreKeys.h"
 #include "platform/fake/FakeUrlOpener.h"
 #include "ui/kit/Motion.h"
 #include "ui/kit/Navigator.h"
@@ -28,6 +30,8 @@ public:
     ScreenHost() {
         Motion::setTimeScale(0);
         SecureStore::useMemoryBackendForTests();
+        // A signed-in user: without a session the login screen comes first.
+        AppCommon::setStorage(StoreKeys::kUserToken, QStringLiteral("token-store"));
         OrderHandOff::install(&opener);
         Navigator::registerRoute(Navigator::kHomeRoute, [] {
             auto *home = new QWidget;

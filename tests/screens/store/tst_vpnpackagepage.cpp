@@ -137,17 +137,22 @@ private slots:
                  highlighted ? QColor(0xF4, 0x43, 0x36) : QColor(0x46, 0x30, 0x14));
     }
 
-    // No packages: the page keeps its first state, cards cannot be selected and the buy button orders 1.
+    // No packages: the page keeps its first state, cards cannot be selected and the buy button orders 1. A
+    // failed request is told: the first state is not what is on sale.
     void aFailedListKeepsTen_data() {
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("500") << R"({"statusCode":500,"statusText":"维护中"})"_ba;
-        QTest::newRow("not JSON") << "<html>502</html>"_ba;
-        QTest::newRow("empty list") << R"({"statusCode":200,"data":[]})"_ba;
-        QTest::newRow("data an object") << R"({"statusCode":200,"data":{"name":"x"}})"_ba;
-        QTest::newRow("statusCode a text") << R"({"statusCode":"200","data":[{"name":"x"}]})"_ba;
+        QTest::addColumn<QStringList>("toasts");
+        QTest::newRow("500") << R"({"statusCode":500,"statusText":"维护中"})"_ba
+                             << QStringList{u"error:维护中"_s};
+        QTest::newRow("not JSON") << "<html>502</html>"_ba << QStringList{u"error:未知错误"_s};
+        QTest::newRow("empty list") << R"({"statusCode":200,"data":[]})"_ba << QStringList{};
+        QTest::newRow("data an object") << R"({"statusCode":200,"data":{"name":"x"}})"_ba << QStringList{};
+        QTest::newRow("statusCode a text")
+            << R"({"statusCode":"200","data":[{"name":"x"}]})"_ba << QStringList{u"error:未知错误"_s};
     }
     void aFailedListKeepsTen() {
         QFETCH(QByteArray, body);
+        QFETCH(QStringList, toasts);
         service->on("/ssr-pay-order/goodList", body);
         service->onOk("/ssr-pay-order/recharge2/1", u"http://pay.example/p/1"_s);
         VPNPackagePage *page = openPage();
@@ -158,7 +163,7 @@ private slots:
         QCOMPARE(buyButton(page)->text(), u"立即以10元充值"_s);
         buyButton(page)->click();
         QTRY_COMPARE(service->count("/ssr-pay-order/recharge2/1"), 1);
-        QVERIFY(host->toasts().isEmpty());
+        QCOMPARE(host->toasts(), toasts);
     }
 
     void anExpiredSessionWhileLoadingLeadsToLogin() {

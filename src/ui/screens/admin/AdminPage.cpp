@@ -11,10 +11,14 @@
 #include "ui/screens/admin/AdminUserReader.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -30,9 +34,11 @@ QPushButton *button(const QString &text, const QString &name, QWidget *parent) {
     b->setMinimumHeight(Style::kButtonHeight - 8);
     b->setStyleSheet(
         u"QPushButton { background: %1; color: %2; border: none; border-radius: %3px; padding: 0 14px; }"
-        u"QPushButton:focus { border: 2px solid %2; } QPushButton:pressed { background: %4; }"_s.arg(
+        u"QPushButton:focus { border: 2px solid %2; } QPushButton:pressed { background: %4; }"
+        u"QPushButton:disabled { background: %5; color: %6; }"_s.arg(
             QColor::fromRgba(Style::kYellowColor).name(), QColor::fromRgba(Style::kNearBlackColor).name(),
-            QString::number(Style::kFieldRadius), QColor::fromRgba(Style::kAmberColor).name()));
+            QString::number(Style::kFieldRadius), QColor::fromRgba(Style::kAmberColor).name(),
+            QColor::fromRgba(Style::kLightGreyColor).name(), QColor::fromRgba(Style::kGrey600Color).name()));
     return b;
 }
 } // namespace
@@ -102,6 +108,7 @@ AdminPage::AdminPage(QWidget *parent) : QWidget(parent) {
         auto *b = button(names.at(i), u"topUp%1"_s.arg(i + 1), card);
         connect(b, &QPushButton::clicked, this, [this, i] { topUp(i + 1); });
         buttons->addWidget(b, 1);
+        m_topUpButtons.append(b);
     }
     cardColumn->addLayout(buttons);
     body->addWidget(card);
@@ -123,19 +130,18 @@ void AdminPage::findUser() {
         UserFeedback::current()->showError(u"请输入用户登录账号"_s);
         return;
     }
-    lookUp(account, [this](const BaseResponse &res) { showUser(res); });
-}
-
-void AdminPage::lookUp(const QString &account, std::function<void(const BaseResponse &)> onLatest,
-                       std::function<void()> onSuperseded) {
     const int lookUp = ++m_lookUp;
+    m_searching = true;
     HttpUtils::instance().get(ApiPath(u"/ssr-user/findByEmail"_s).arg(account), this,
-                              [this, lookUp, onLatest = std::move(onLatest),
-                               onSuperseded = std::move(onSuperseded)](const BaseResponse &res) {
-                                  if (lookUp == m_lookUp)
-                                      onLatest(res);
-                                  else if (onSuperseded)
-                                      onSuperseded();
+                              [this, lookUp](const BaseResponse &res) {
+                                  if (lookUp != m_lookUp)
+                                      return;
+                                  m_searching = false;
+                                  showUser(res);
+                                  if (m_toppedUpDuringSearch) {
+                                      const ToppedUp done = *std::exchange(m_toppedUpDuringSearch, {});
+                                      showToppedUp(done.email, done.confirmation);
+                                  }
                               });
 }
 
@@ -144,41 +150,67 @@ void AdminPage::topUp(int period) {
         UserFeedback::current()->showError(u"请先查询用户信息！"_s);
         return;
     }
-    if (m_toppingUp)
+    const bool sameWish =
+        period == m_lastTopUpPeriod && m_lastTopUpPress.isValid() &&
+        m_lastTopUpPress.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    if (m_toppingUp || sameWish)
         return;
-    m_toppingUp = true;
+    m_lastTopUpPeriod = period;
+    m_lastTopUpPress.start();
+    setToppingUp(true);
     // The e-mail the service returned, not whatever is in the search field now.
     const QString email = m_email;
-    const int lookUpsBefore = m_lookUp;
-    HttpUtils::instance().get(
-        ApiPath(u"/ssr-user/topUp"_s).arg(email).arg(QString::number(period)), this,
-        [this, email, lookUpsBefore](const BaseResponse &res) {
-            m_toppingUp = false;
-            AppCommon::dealRes(res, [this, email, lookUpsBefore, text = res.statusText] {
-                const auto confirm = [text] {
-                    UserFeedback::current()->showSuccess(text.isEmpty() ? u"充值成功"_s : text);
-                };
-                // A search sent during the top-up is what the user looks at now: its card stays.
-                if (m_lookUp != lookUpsBefore) {
-                    confirm();
-                    return;
-                }
-                // The end of every call clears the toasts, so the confirmation comes once the reload has
-                // ended, unless the reload had its own message.
-                refData(email, confirm);
-            });
-        });
+    HttpUtils::instance().get(ApiPath(u"/ssr-user/topUp"_s).arg(email).arg(QString::number(period)), this,
+                              [this, email](const BaseResponse &res) {
+                                  if (res.statusCode != 200) {
+                                      setToppingUp(false);
+                                      AppCommon::dealRes(res, {});
+                                      return;
+                                  }
+                                  const QString confirmation =
+                                      res.statusText.isEmpty() ? u"充值成功"_s : res.statusText;
+                                  // The search under way is what the user looks at next: its card comes
+                                  // first.
+                                  if (m_searching) {
+                                      m_toppedUpDuringSearch = ToppedUp{email, confirmation};
+                                      return;
+                                  }
+                                  showToppedUp(email, confirmation);
+                              });
 }
 
-void AdminPage::refData(const QString &email, const std::function<void()> &onQuiet) {
-    // A search made meanwhile supersedes the reload, not the confirmation of the top-up.
-    lookUp(
-        email,
-        [this, onQuiet](const BaseResponse &res) {
-            if (!showUser(res) && onQuiet)
-                onQuiet();
-        },
-        onQuiet);
+void AdminPage::showToppedUp(const QString &email, const QString &confirmation) {
+    // The confirmation comes with the new end date, unless the reload had its own message.
+    auto confirm = [this, confirmation](bool told) {
+        setToppingUp(false);
+        if (!told)
+            UserFeedback::current()->showSuccess(confirmation);
+    };
+    // A search answered meanwhile put another account on the card: nothing of the top-up to show there.
+    if (m_email.compare(email, Qt::CaseInsensitive) != 0) {
+        confirm(false);
+        return;
+    }
+    refData(m_email, confirm);
+}
+
+void AdminPage::refData(const QString &email, std::function<void(bool told)> done) {
+    const int searches = m_lookUp;
+    HttpUtils::instance().get(ApiPath(u"/ssr-user/findByEmail"_s).arg(email), this,
+                              [this, searches, done = std::move(done)](const BaseResponse &res) {
+                                  // A search sent meanwhile supersedes the reload, not the confirmation.
+                                  if (searches != m_lookUp) {
+                                      done(false);
+                                      return;
+                                  }
+                                  done(showUser(res));
+                              });
+}
+
+void AdminPage::setToppingUp(bool toppingUp) {
+    m_toppingUp = toppingUp;
+    for (QPushButton *b : std::as_const(m_topUpButtons))
+        b->setEnabled(!toppingUp);
 }
 
 bool AdminPage::showUser(const BaseResponse &res) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 struct BaseResponse;
 class QLineEdit;
@@ -29,23 +32,37 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // Reloads the user on show; `onQuiet` runs after a reload that told the user nothing.
-    void refData(const QString &email, const std::function<void()> &onQuiet = {});
+    // Reloads the user after a top-up; `done` runs once the card shows the answer, or once a search sent
+    // meanwhile made it moot. `told`: the user was told something.
+    void refData(const QString &email, std::function<void(bool told)> done);
     // Returns whether it told the user something.
     bool showUser(const BaseResponse &res);
-    // Sends a look-up. Only the answer to the latest one reaches `onLatest`, so the card and the top-up
-    // target never become an account searched for before; an earlier one's answer goes to `onSuperseded`.
-    void lookUp(const QString &account, std::function<void(const BaseResponse &)> onLatest,
-                std::function<void()> onSuperseded = {});
+    // After a successful top-up of `email`: the new end date on the card, then the confirmation.
+    void showToppedUp(const QString &email, const QString &confirmation);
+    void setToppingUp(bool toppingUp);
     void refresh();
 
     QString m_email;
     QString m_createTime;
     QString m_dueDate;
     bool m_shown = false;
+    // The number of the latest search, and whether its answer is still to come. Only that answer reaches
+    // the card, so the card and the top-up target never become an account searched for before.
     int m_lookUp = 0;
-    // A double click must not add the time twice.
+    bool m_searching = false;
+    // From a press of a top-up until the new end date is shown: a second press would add the time twice.
     bool m_toppingUp = false;
+    // A second press of the same button within the double-click interval is the same wish, even when the
+    // first was already answered.
+    int m_lastTopUpPeriod = 0;
+    QElapsedTimer m_lastTopUpPress;
+    // A top-up answered while a search was under way: the card waits for the search.
+    struct ToppedUp {
+        QString email;
+        QString confirmation;
+    };
+    std::optional<ToppedUp> m_toppedUpDuringSearch;
+    QList<QPushButton *> m_topUpButtons;
     QLineEdit *m_search;
     WrapLabel *m_emailLabel;
     WrapLabel *m_passwordLabel;

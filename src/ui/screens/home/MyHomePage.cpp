@@ -25,6 +25,7 @@
 #include "ui/screens/home/WindowCloseHandler.h"
 #include "ui/screens/invite/Share.h"
 #include "ui/screens/lines/RecentConnection.h"
+#include "ui/screens/lines/ServerListPage.h"
 #include "ui/screens/store/CouponList.h"
 #include "ui/screens/store/VPNPackagePage.h"
 
@@ -110,6 +111,8 @@ void MyHomePage::showEvent(QShowEvent *event) {
 void MyHomePage::whenFirstShown() {
     // Subscribes itself to the window's close requests.
     new WindowCloseHandler(this, *m_state);
+    if (Navigator *navigator = Navigator::of(this))
+        connect(navigator, &Navigator::topChanged, this, &MyHomePage::refreshLinePages);
     refresh();
     VersionCheck::checkVersion(this, m_platform);
     getLoginName();
@@ -132,6 +135,7 @@ void MyHomePage::refresh() {
     // A connect has read the stored line and mode: a change now would be shown but not used.
     m_recent->setConnecting(m_state->isConnecting());
     m_select->setConnecting(m_state->isConnecting());
+    refreshLinePages();
     // The look below follows the connected flag only; changed() also reports the busy state.
     if (m_shownLook == int(connected))
         return;
@@ -151,6 +155,20 @@ void MyHomePage::refresh() {
         w->setPalette(palette);
     }
     m_sideMenu->setBackdropColor(QColor::fromRgba(connected ? Style::kGrayColor : Style::kAmberColor));
+}
+
+// The line list lies over this screen (the tray connects while it is open): it refuses a pick on the same
+// terms as the recommended panel.
+void MyHomePage::refreshLinePages() {
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    for (QWidget *screen : navigator->screens()) {
+        if (auto *lines = qobject_cast<ServerListPage *>(screen)) {
+            lines->setConnected(m_state->isConnected());
+            lines->setConnecting(m_state->isConnecting());
+        }
+    }
 }
 
 void MyHomePage::selectV2rayTypeOptions() {

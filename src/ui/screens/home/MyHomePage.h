@@ -45,6 +45,7 @@ private:
     void whenFirstShown();
     // Applies the connection to the panels that are there; nothing is built again.
     void refresh();
+    void refreshLinePages();
     void onMenuItem(HomeMenu::Item item);
     void logoutSteps();
 

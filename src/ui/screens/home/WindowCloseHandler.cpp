@@ -16,6 +16,12 @@ WindowCloseHandler::WindowCloseHandler(QWidget *home, MyHomePageState &state)
         subscribe();
 }
 
+// A home screen that goes while its clean-up runs leaves the window open: the client is not ending.
+WindowCloseHandler::~WindowCloseHandler() {
+    if (m_cleaning && m_endingWindow)
+        m_endingWindow->setEnding(false);
+}
+
 bool WindowCloseHandler::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_home && event->type() == QEvent::Show && !m_subscribed)
         subscribe();
@@ -44,6 +50,9 @@ void WindowCloseHandler::cleanUpAndClose() {
     if (m_cleaning || !m_state)
         return;
     m_cleaning = true;
+    m_endingWindow = AppWindow::of(m_home);
+    if (m_endingWindow)
+        m_endingWindow->setEnding(true);
     UserFeedback::current()->showLoading(kCleaningOverlay);
     // Ends every core by name, also one left by an earlier screen or run, then clears the proxy.
     const QPointer<WindowCloseHandler> self(this);
@@ -56,13 +65,14 @@ void WindowCloseHandler::cleanUpAndClose() {
 void WindowCloseHandler::closeWindow(bool cleared) {
     m_cleaning = false;
     AppWindow *window = AppWindow::of(m_home);
-    if (!cleared) {
+    if (!cleared || !window) {
+        if (m_endingWindow)
+            m_endingWindow->setEnding(false);
         // The window stays so that the user learns the proxy is still set; another close request tries again.
-        UserFeedback::current()->showError(kClearFailedToast);
+        if (!cleared)
+            UserFeedback::current()->showError(kClearFailedToast);
         return;
     }
-    if (!window)
-        return;
     window->setPreventClose(false);
     window->destroyWindow();
 }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+class AppWindow;
 class MyHomePageState;
 class QWidget;
 
@@ -18,6 +19,7 @@ public:
     static inline const QString kClearFailedToast = QStringLiteral("清除系统代理失败，请手动关闭系统代理");
 
     WindowCloseHandler(QWidget *home, MyHomePageState &state);
+    ~WindowCloseHandler() override;
 
     void onWindowClose();
 
@@ -34,4 +36,6 @@ private:
     bool m_subscribed = false;
     // From "确定" until the window goes or the clean-up failed: further requests must not start a second one.
     bool m_cleaning = false;
+    // The window told that the client is ending, for as long as the clean-up runs.
+    QPointer<AppWindow> m_endingWindow;
 };

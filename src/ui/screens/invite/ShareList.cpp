@@ -105,9 +105,11 @@ void ShareList::getDataList() {
 }
 
 void ShareList::showDataList(const BaseResponse &res) {
-    if (AppCommon::sessionExpired(res)) {
-        AppCommon::dealRes(res, {});
-        return;
+    // An empty list after a failure would claim that nobody signed up through the user.
+    if (res.statusCode != 200) {
+        AppCommon::showFailure(res);
+        if (AppCommon::sessionExpired(res))
+            return;
     }
     DebugLog::write(listForLog(res.dataList));
     m_delegate->clearCache();

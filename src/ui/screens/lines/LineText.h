@@ -11,6 +11,9 @@
 // the empty text, never "null" or a crash, and an overlong text is cut before it reaches a layout.
 namespace LineText {
 
+// A line cannot change while a connection is up or being made: the connection would go on with the old one.
+inline const QString kSwitchRefusal = QStringLiteral("请先断开VPN以后再切换节点！");
+
 // The text form of a copied line value: a text as it is, a whole number in decimal, other kinds empty.
 inline QString of(const QJsonValue &value) {
     if (value.isString())

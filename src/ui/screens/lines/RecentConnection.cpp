@@ -182,7 +182,7 @@ void RecentConnection::select(int index) {
     UserFeedback *feedback = UserFeedback::current();
     feedback->dismissLoading();
     if (m_connected || m_connecting) {
-        feedback->showInfo(u"请先断开VPN以后再切换节点！"_s);
+        feedback->showInfo(LineText::kSwitchRefusal);
         return;
     }
     const QJsonObject line = m_lines.at(index);

@@ -140,6 +140,10 @@ void ServerListPage::_showLines(const QJsonArray &records) {
 void ServerListPage::select(int index) {
     if (index < 0 || index >= m_lines.size() || !isVisible())
         return;
+    if (m_connected || m_connecting) {
+        UserFeedback::current()->showInfo(LineText::kSwitchRefusal);
+        return;
+    }
     const ServerEntity line = m_lines.at(index);
     saveLineSelection(line.host, QString::number(line.id), line.name, line.cipher);
     GlobalConfig::eventBus().fire(LineSelectEvent{});

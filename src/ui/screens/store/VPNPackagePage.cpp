@@ -120,11 +120,12 @@ void VPNPackagePage::showEvent(QShowEvent *event) {
 void VPNPackagePage::initGoods() {
     UserFeedback::current()->showLoading(u"正在获取商品信息"_s);
     HttpUtils::instance().get(u"/ssr-pay-order/goodList"_s, this, [this](const BaseResponse &res) {
-        if (AppCommon::sessionExpired(res)) {
-            AppCommon::dealRes(res, {});
+        // The page keeps its first state after a failure; the user learns that the packages could not be
+        // had, rather than take that state for what is on sale.
+        if (res.statusCode != 200) {
+            AppCommon::showFailure(res);
             return;
         }
-        // Only the records count: a failure carries none and leaves the page as it was.
         if (res.dataList.isEmpty())
             return;
         m_goods.clear();

@@ -2,11 +2,22 @@
 
 #include "connection/MyHomePageState.h"
 #include "core/common/AppCommon.h"
+#include "core/common/RecordText.h"
 #include "core/store/StoreKeys.h"
 #include "ui/screens/home/ConnectionStats.h"
 #include "ui/screens/home/V2rayTypeSelectPage.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// What reaches the notification area is plain text: a desktop's notification server may read markup, a
+// Windows balloon does not, so escaping would show on one of them. Look-alike signs read the same on both.
+QString trayText(const QString &text) {
+    QString plain = plainText(text);
+    plain.replace(u'<', u'＜').replace(u'>', u'＞').replace(u'&', u'＆');
+    return plain;
+}
+} // namespace
 
 TrayController::TrayController(TrayIcon &icon, Window window, QObject *parent)
     : QObject(parent), m_icon(icon), m_window(std::move(window)) {
@@ -41,7 +52,7 @@ void TrayController::refresh() {
         readRegion();
     m_shownConnected = connected;
     m_icon.setLook(connected ? TrayIcon::Look::Connected : TrayIcon::Look::Disconnected);
-    m_icon.setToolTip(connected ? kConnectedTip + m_region + u"（"_s +
+    m_icon.setToolTip(connected ? kConnectedTip + trayText(m_region) + u"（"_s +
                                       V2rayTypeSelectPage::nameOf(m_state->v2rayType()) + u"）"_s
                                 : kDisconnectedTip);
     m_icon.setItem(TrayIcon::Item::Connection, connected ? kDisconnectText : kConnectText,
@@ -80,5 +91,5 @@ void TrayController::onTriggered(TrayIcon::Item item) {
 void TrayController::onFailure(const QString &toast) {
     if (m_window.isSeen && m_window.isSeen())
         return;
-    m_icon.showMessage(kAppName, toast);
+    m_icon.showMessage(kAppName, trayText(toast));
 }
