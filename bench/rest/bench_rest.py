@@ -34,6 +34,7 @@ the programs are built there. Needs Xvfb, dbus-daemon and at-spi2-core (scripts/
 import argparse
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -86,6 +87,14 @@ class Desktop:
     def __init__(self, env, a11y):
         self.procs = []
         self.helper = None
+        self.launcher = None
+        try:
+            self.start(env, a11y)
+        except BaseException:
+            self.stop()  # nothing of it is left behind, also when interrupted
+            raise
+
+    def start(self, env, a11y):
         bus, address = bench_startup.start_session_bus()
         if not bus:
             sys.exit("bench_rest: dbus-daemon is needed (scripts/setup installs it)")
@@ -94,8 +103,11 @@ class Desktop:
         self.env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
         if a11y is None:
             return
-        self.procs.append(subprocess.Popen([AT_SPI_LAUNCHER, "--launch-immediately", f"--a11y={int(a11y)}"],
-                                           env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        # In a group of its own: the launcher leaves the accessibility bus it started running when it ends.
+        self.launcher = subprocess.Popen([AT_SPI_LAUNCHER, "--launch-immediately", f"--a11y={int(a11y)}"],
+                                         env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                         start_new_session=True)
+        self.procs.append(self.launcher)
         if a11y:
             self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
             self.wait_for_a11y_bus()
@@ -115,7 +127,7 @@ class Desktop:
     def start_helper(self, program, a11y):
         args = [str(program), "--tray"] + (["--a11y"] if a11y else [])
         self.helper = subprocess.Popen(args, env=self.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                       stderr=subprocess.DEVNULL, text=True)
+                                       text=True)
         if self.helper.stdout.readline().strip() != "ready":
             sys.exit("bench_rest: the desktop helper did not start (accessibility bus or notification area)")
 
@@ -128,13 +140,20 @@ class Desktop:
 
     def stop(self):
         for p in [self.helper] + self.procs[::-1]:
-            if p and p.poll() is None:
+            if not p:
+                continue
+            if p.poll() is None:
                 p.terminate()
+            if p is self.launcher:
                 try:
-                    p.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
+                    os.killpg(p.pid, signal.SIGTERM)  # the accessibility bus it started
+                except ProcessLookupError:
+                    pass
+            try:
+                p.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
 
 
 def wait_for_line(proc, text, timeout_s=40):
@@ -162,10 +181,13 @@ def wait_for_client(proc, service, timeout_s=40):
 
 
 def measure(cmd, env, cwd, seconds, xvfb_pid, desktop, ready):
-    proc = subprocess.Popen(cmd, env=env, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                            text=True)
+    errors = tempfile.TemporaryFile(mode="w+")
+    proc = subprocess.Popen(cmd, env=env, cwd=cwd, stdout=subprocess.PIPE, stderr=errors, text=True)
     try:
         if not ready(proc):
+            errors.seek(0)
+            last = errors.read().strip().splitlines()[-3:]
+            log(f"  {' '.join(cmd[:2])}: did not come up" + (f" ({' / '.join(last)})" if last else ""))
             return None
         a11y = desktop.helper and "--a11y" in desktop.helper.args
         ev0 = desktop.a11y_counts()[0] if a11y else 0
@@ -187,6 +209,7 @@ def measure(cmd, env, cwd, seconds, xvfb_pid, desktop, ready):
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
+        errors.close()
 
 
 def median_run(runs):

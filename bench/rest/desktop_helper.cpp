@@ -6,8 +6,9 @@
 //           icon.
 // Prints "ready" once both are in place. Each line "count" on standard input is answered with the number of
 // accessibility events received so far and the number of programs the accessibility registry knows.
+#include "FakeStatusNotifierWatcher.h"
+
 #include <QCoreApplication>
-#include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
@@ -30,26 +31,6 @@ public:
     qint64 events = 0;
 public slots:
     void received(const QDBusMessage &) { ++events; }
-};
-
-// The least of a StatusNotifierWatcher that Qt takes for a notification area.
-class Watcher : public QDBusAbstractAdaptor {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isHostRegistered)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
-public:
-    explicit Watcher(QObject *parent) : QDBusAbstractAdaptor(parent) {}
-    bool isHostRegistered() const { return true; }
-    int protocolVersion() const { return 0; }
-    QStringList items() const { return m_items; }
-public slots:
-    void RegisterStatusNotifierItem(const QString &service) { m_items << service; }
-    void RegisterStatusNotifierHost(const QString &) {}
-
-private:
-    QStringList m_items;
 };
 
 QDBusConnection a11yBus() {
@@ -108,11 +89,11 @@ int main(int argc, char **argv) {
             a11y.connect({}, {}, u"org.a11y.atspi.Event."_s + kind, {}, &counter,
                          SLOT(received(QDBusMessage)));
     }
-    QObject watcherHost;
+    FakeStatusNotifierWatcher watcher; // the client is another process: no thread of its own needed
     if (args.contains(u"--tray"_s)) {
-        new Watcher(&watcherHost);
         QDBusConnection session = QDBusConnection::sessionBus();
-        if (!session.registerObject(u"/StatusNotifierWatcher"_s, &watcherHost) ||
+        if (!session.registerObject(u"/StatusNotifierWatcher"_s, &watcher,
+                                    QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties) ||
             !session.registerService(u"org.kde.StatusNotifierWatcher"_s)) {
             std::fprintf(stderr, "desktop_helper: cannot be the notification area\n");
             return 1;
