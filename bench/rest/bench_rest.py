@@ -245,6 +245,9 @@ def print_table(config, screens, results, seconds, repeat):
     for screen in screens:
         r = results.get(screen)
         label = LABELS.get(screen, screen)
+        if isinstance(r, str):
+            log(f"| {label} | not measured: {r} | | |" + (" |" if a11y else "") + " |")
+            continue
         if r is None:
             log(f"| {label} | not measured: the screen did not come up | | |" + (" |" if a11y else "") + " |")
             continue
@@ -290,6 +293,9 @@ def main():
         log(f"load average at start: {os.getloadavg()[0]:.2f} on {os.cpu_count()} cores")
         for config in configs:
             for screen in screens:
+                if config == "offscreen" and screen == "tray":
+                    results[config][screen] = "Qt offers no tray icon on the offscreen platform"
+                    continue
                 runs = []
                 for _ in range(args.repeat):
                     desktop = Desktop(base, {"on": True, "off": False}.get(config))
@@ -323,7 +329,7 @@ def main():
         log("\nThe line list in the benchmark program against the client itself (CPU, wake-ups per second):")
         for config in configs:
             a, b = results[config].get("lines"), results[config].get(CLIENT)
-            if a and b:
+            if isinstance(a, dict) and isinstance(b, dict):
                 log(f"  {CONFIGS[config]}: {a['cpu']:.2f} % / {b['cpu']:.2f} %, "
                     f"{a['wakeups']:.1f} / {b['wakeups']:.1f}")
 
