@@ -1,24 +1,41 @@
 #!/usr/bin/env python3
 """What each screen of the client costs while it waits: CPU and wake-ups per second at rest.
 
-Each screen (home disconnected and connected, the line list, coupons, invitation, administrator) is shown
-alone by bench_screen_at_rest in a fresh process on a private Xvfb display, with a private session bus and
-the screen-reader bridge on, as on a desktop where one runs. Once it has its data and has settled, the
-process is watched for --seconds: CPU time of all its threads (from /proc/PID/task/*/schedstat) as a share
-of one core, and wake-ups per second (each voluntary context switch of a thread is a sleep that ends in a
-wake-up). The display server's CPU in the same interval is shown beside it. In the same run the floor of a
-scrolling notice is measured: a bare QLabel moved by one QVariantAnimation.
+Each screen is shown alone by bench_screen_at_rest in a fresh process, the way a desktop runs the client:
+the xcb platform on a private Xvfb display with a private session bus, measured twice,
+  * accessibility on: the accessibility bus of at-spi2 (at-spi-bus-launcher, at-spi2-registryd) runs in
+    that session, QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, and a listener registered for object, window and
+    focus events as a screen reader is, so the client's bridge sends every event it has;
+  * accessibility off: the bus launcher runs with accessibility switched off, as on a desktop without
+    assistive technology;
+and once more on the offscreen platform, for comparison with the tests. The desktop has a notification
+area (a StatusNotifierWatcher on the session bus), which only the "tray" screen uses.
 
-Goals: every screen at most 1 % of one core; the line list, which scrolls its notice without end, at most
-65 wake-ups per second and at most 1.5x the CPU of the bare label strip.
+Screens: home disconnected and connected, the home screen with its tray icon, the line list, the log screen
+of a connected client whose core writes a line a second, coupons, invitation, administrator; the floor of a
+scrolling notice (a bare QLabel moved by one QVariantAnimation); and the client itself (the `norvel`
+program of the same build, started with --route /serverList against a local fixture service), measured
+from outside in the same way, so that the line list's figure can be checked against the real program.
 
-Usage: bench/rest/bench_rest.py [--build DIR] [--seconds N] [--screens a,b,...]
+Once a screen has its data and has settled, the process is watched for --seconds: CPU time of all its
+threads (from /proc/PID/task/*/schedstat) as a share of one core, wake-ups per second (each voluntary
+context switch of a thread is a sleep that ends in a wake-up), accessibility events the listener received
+per second, and the display server's CPU in the same interval. With --repeat N each figure is the median
+of N runs.
+
+Goals, each screen: accessibility on at most 1 % of one core and 65 wake-ups per second; off at most
+0.5 % of one core.
+
+Usage: bench/rest/bench_rest.py [--build DIR] [--seconds N] [--repeat N] [--screens a,b,...]
+                                [--configs on,off,offscreen]
 Without --build the optimised build of bench/startup (build/bench-startup) is configured when missing and
-the program is built there. Needs Xvfb and dbus-daemon (scripts/setup installs both).
+the programs are built there. Needs Xvfb, dbus-daemon and at-spi2-core (scripts/setup installs them).
 """
 import argparse
 import os
 import shutil
+import signal
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -27,16 +44,22 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "bench" / "startup"))
-import bench_startup  # noqa: E402  the display, bus and home folder are set up the same way
+import bench_startup  # noqa: E402  the display, bus, home folder and fixture service are set up the same way
 
-SCREENS = ["home", "home-connected", "lines", "coupons", "invitation", "admin"]
+SCREENS = ["home", "home-connected", "tray", "lines", "log", "coupons", "invitation", "admin"]
 FLOOR = "label-strip"
-LABELS = {"home": "home, disconnected", "home-connected": "home, connected", "lines": "line list",
-          "coupons": "coupon list", "invitation": "invitation", "admin": "administrator",
-          FLOOR: "floor: QLabel strip + QVariantAnimation"}
-CPU_GOAL = 1.0
-LINES_WAKEUP_GOAL = 65
-LINES_FLOOR_GOAL = 1.5
+CLIENT = "client-lines"
+LABELS = {"home": "home, disconnected", "home-connected": "home, connected", "tray": "home with tray icon",
+          "lines": "line list", "log": "log screen, core writing 1 line/s", "coupons": "coupon list",
+          "invitation": "invitation", "admin": "administrator",
+          FLOOR: "floor: QLabel strip + QVariantAnimation",
+          CLIENT: "line list, the client itself (norvel --route /serverList)"}
+CONFIGS = {"on": "xcb on Xvfb, accessibility bus on", "off": "xcb on Xvfb, accessibility bus off",
+           "offscreen": "offscreen platform (as the tests)"}
+GOALS = {"on": {"cpu": 1.0, "wakeups": 65}, "off": {"cpu": 0.5}, "offscreen": {}}
+AT_SPI_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+AT_SPI_REGISTRY = "/usr/libexec/at-spi2-registryd"
+CLIENT_SETTLE_S = 4.0  # after the line list's request: its rows, the splash's fade and the first toasts
 
 
 def log(text):
@@ -57,23 +80,117 @@ def sample(pid):
     return cpu, switches
 
 
-def wait_ready(proc, timeout_s=40):
+class Desktop:
+    """A private session bus with what a desktop puts on it: the accessibility bus (on or off), a
+    notification area, and for `a11y` a listener of accessibility events."""
+
+    def __init__(self, env, a11y):
+        self.procs = []
+        self.helper = None
+        self.launcher = None
+        try:
+            self.start(env, a11y)
+        except BaseException:
+            self.stop()  # nothing of it is left behind, also when interrupted
+            raise
+
+    def start(self, env, a11y):
+        bus, address = bench_startup.start_session_bus()
+        if not bus:
+            sys.exit("bench_rest: dbus-daemon is needed (scripts/setup installs it)")
+        self.procs.append(bus)
+        self.env = dict(env, DBUS_SESSION_BUS_ADDRESS=address)
+        self.env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
+        if a11y is None:
+            return
+        # In a group of its own: the launcher leaves the accessibility bus it started running when it ends.
+        self.launcher = subprocess.Popen([AT_SPI_LAUNCHER, "--launch-immediately", f"--a11y={int(a11y)}"],
+                                         env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                         start_new_session=True)
+        self.procs.append(self.launcher)
+        if a11y:
+            self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+            self.wait_for_a11y_bus()
+            self.procs.append(subprocess.Popen([AT_SPI_REGISTRY], env=self.env, stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL))
+
+    def wait_for_a11y_bus(self, timeout_s=10):
+        deadline = time.monotonic() + timeout_s
+        while time.monotonic() < deadline:
+            r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                                "org.a11y.Bus.GetAddress"], env=self.env, capture_output=True, text=True)
+            if r.returncode == 0 and "unix:" in r.stdout:
+                return
+            time.sleep(0.1)
+        sys.exit("bench_rest: the accessibility bus did not come up")
+
+    def start_helper(self, program, a11y):
+        args = [str(program), "--tray"] + (["--a11y"] if a11y else [])
+        self.helper = subprocess.Popen(args, env=self.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                       text=True)
+        if self.helper.stdout.readline().strip() != "ready":
+            sys.exit("bench_rest: the desktop helper did not start (accessibility bus or notification area)")
+
+    def a11y_counts(self):
+        """Accessibility events received so far and programs the registry knows."""
+        self.helper.stdin.write("count\n")
+        self.helper.stdin.flush()
+        events, programs = self.helper.stdout.readline().split()
+        return int(events), int(programs)
+
+    def stop(self):
+        for p in [self.helper] + self.procs[::-1]:
+            if not p:
+                continue
+            if p.poll() is None:
+                p.terminate()
+            if p is self.launcher:
+                try:
+                    os.killpg(p.pid, signal.SIGTERM)  # the accessibility bus it started
+                except ProcessLookupError:
+                    pass
+            try:
+                p.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+
+
+def wait_for_line(proc, text, timeout_s=40):
     deadline = time.monotonic() + timeout_s
     while time.monotonic() < deadline:
         line = proc.stdout.readline()
         if not line:
             return False
-        if line.strip() == "ready":
+        if line.strip() == text:
             return True
     return False
 
 
-def measure(program, screen, env, cwd, seconds, xvfb_pid):
-    proc = subprocess.Popen([str(program), screen], env=env, cwd=cwd, stdout=subprocess.PIPE,
-                            stderr=subprocess.DEVNULL, text=True)
+def wait_for_client(proc, service, timeout_s=40):
+    """The client shows its splash, then the home screen with the line list over it, which asks for the
+    lines."""
+    started = time.monotonic()
+    while time.monotonic() - started < timeout_s and proc.poll() is None:
+        if (time.monotonic() - started > bench_startup.SPLASH_MS / 1000
+                and any(p.startswith("/ssr/ssr-line/lines") for p in service.paths)):
+            time.sleep(CLIENT_SETTLE_S)
+            return proc.poll() is None
+        time.sleep(0.1)
+    return False
+
+
+def measure(cmd, env, cwd, seconds, xvfb_pid, desktop, ready):
+    errors = tempfile.TemporaryFile(mode="w+")
+    proc = subprocess.Popen(cmd, env=env, cwd=cwd, stdout=subprocess.PIPE, stderr=errors, text=True)
     try:
-        if not wait_ready(proc):
+        if not ready(proc):
+            errors.seek(0)
+            last = errors.read().strip().splitlines()[-3:]
+            log(f"  {' '.join(cmd[:2])}: did not come up" + (f" ({' / '.join(last)})" if last else ""))
             return None
+        a11y = desktop.helper and "--a11y" in desktop.helper.args
+        ev0 = desktop.a11y_counts()[0] if a11y else 0
         cpu0, sw0 = sample(proc.pid)
         x0, _ = sample(xvfb_pid)
         t0 = time.monotonic_ns()
@@ -81,8 +198,10 @@ def measure(program, screen, env, cwd, seconds, xvfb_pid):
         cpu1, sw1 = sample(proc.pid)
         x1, _ = sample(xvfb_pid)
         elapsed = time.monotonic_ns() - t0
+        events, programs = desktop.a11y_counts() if a11y else (0, -1)
         return {"cpu": 100.0 * (cpu1 - cpu0) / elapsed, "wakeups": (sw1 - sw0) * 1e9 / elapsed,
-                "xcpu": 100.0 * (x1 - x0) / elapsed}
+                "xcpu": 100.0 * (x1 - x0) / elapsed, "events": (events - ev0) * 1e9 / elapsed,
+                "bridge": programs > 0 if a11y else None}
     finally:
         proc.terminate()
         try:
@@ -90,68 +209,129 @@ def measure(program, screen, env, cwd, seconds, xvfb_pid):
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
+        errors.close()
+
+
+def median_run(runs):
+    runs = [r for r in runs if r]
+    if not runs:
+        return None
+    out = {k: statistics.median(r[k] for r in runs) for k in ("cpu", "wakeups", "xcpu", "events")}
+    out["bridge"] = runs[0]["bridge"] if all(r["bridge"] == runs[0]["bridge"] for r in runs) else False
+    out["runs"] = len(runs)
+    return out
+
+
+def verdict(config, screen, r):
+    if screen == FLOOR:
+        return ""
+    parts = []
+    goals = GOALS[config]
+    if "cpu" in goals:
+        parts.append(f"CPU {'within' if r['cpu'] <= goals['cpu'] else 'OVER'} (≤ {goals['cpu']:g} %)")
+    if "wakeups" in goals:
+        parts.append(f"wake-ups {'within' if r['wakeups'] <= goals['wakeups'] else 'OVER'} "
+                     f"(≤ {goals['wakeups']})")
+    return "; ".join(parts)
+
+
+def print_table(config, screens, results, seconds, repeat):
+    log(f"\n{CONFIGS[config]}: each screen at rest for {seconds:g} s"
+        + (f", median of {repeat} runs" if repeat > 1 else "") + " (CPU as a share of one core)\n")
+    a11y = config == "on"
+    log("| Screen at rest | CPU | wake-ups per second | display server CPU |"
+        + (" accessibility events per second |" if a11y else "") + " goal |")
+    log("|---|---|---|---|" + ("---|" if a11y else "") + "---|")
+    for screen in screens:
+        r = results.get(screen)
+        label = LABELS.get(screen, screen)
+        if isinstance(r, str):
+            log(f"| {label} | not measured: {r} | | |" + (" |" if a11y else "") + " |")
+            continue
+        if r is None:
+            log(f"| {label} | not measured: the screen did not come up | | |" + (" |" if a11y else "") + " |")
+            continue
+        events = ""
+        if a11y:
+            events = f" {r['events']:.1f}" + ("" if r["bridge"] else " (bridge not registered)") + " |"
+        log(f"| {label} | {r['cpu']:.2f} % | {r['wakeups']:.1f} | {r['xcpu']:.2f} % |{events} "
+            f"{verdict(config, screen, r)} |")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", type=Path, help="an existing build with bench_screen_at_rest")
     parser.add_argument("--seconds", type=float, default=15.0, help="time watched per screen (default 15)")
-    parser.add_argument("--screens", default=",".join(SCREENS + [FLOOR]), help="comma-separated subset")
+    parser.add_argument("--repeat", type=int, default=1, help="runs per screen, the median is shown")
+    parser.add_argument("--screens", default=",".join(SCREENS + [FLOOR, CLIENT]), help="comma-separated subset")
+    parser.add_argument("--configs", default="on,off,offscreen", help="comma-separated subset of on,off,offscreen")
     args = parser.parse_args()
-    for tool in ("Xvfb", "dbus-daemon"):
+    for tool in ("Xvfb", "dbus-daemon", "dbus-send", AT_SPI_LAUNCHER, AT_SPI_REGISTRY):
         if not shutil.which(tool):
             sys.exit(f"bench_rest: {tool} is needed (scripts/setup installs it)")
 
     build = (args.build or ROOT / "build" / "bench-startup").resolve()
     if args.build is None:
-        bench_startup.TARGETS = ["bench_screen_at_rest"]
+        bench_startup.TARGETS = ["bench_screen_at_rest", "bench_desktop_helper", "norvel"]
         bench_startup.configure_and_build(build)
     program = bench_startup.find_output(build, "bench_screen_at_rest")
+    helper = bench_startup.find_output(build, "bench_desktop_helper")
     screens = [s for s in args.screens.split(",") if s]
+    configs = [c for c in args.configs.split(",") if c]
+    client = bench_startup.find_output(build, "norvel") if CLIENT in screens else None
+    service = None
+    if client:
+        port = int(bench_startup.cache_value(build, "NORVEL_API_PORT", "18199"))
+        version = bench_startup.cache_value(build, "NORVEL_CLIENT_VERSION", "1.1.2")
+        service = bench_startup.FixtureService(port, version)
 
     xvfb, display = bench_startup.start_xvfb()
-    bus, bus_address = bench_startup.start_session_bus()
     work = Path(tempfile.mkdtemp(prefix="norvel-rest-"))
-    results = {}
+    results = {c: {} for c in configs}
     try:
-        env = bench_startup.session_env(display, work / "home", bus_address)
-        env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        base = bench_startup.session_env(display, work / "home", None)
         log(f"load average at start: {os.getloadavg()[0]:.2f} on {os.cpu_count()} cores")
-        for screen in screens:
-            results[screen] = measure(program, screen, env, ROOT, args.seconds, xvfb.pid)
+        for config in configs:
+            for screen in screens:
+                if config == "offscreen" and screen == "tray":
+                    results[config][screen] = "Qt offers no tray icon on the offscreen platform"
+                    continue
+                runs = []
+                for _ in range(args.repeat):
+                    desktop = Desktop(base, {"on": True, "off": False}.get(config))
+                    try:
+                        desktop.start_helper(helper, config == "on")
+                        env = dict(desktop.env)
+                        if config == "offscreen":
+                            env["QT_QPA_PLATFORM"] = "offscreen"
+                        if screen == CLIENT:
+                            service.paths.clear()
+                            runs.append(measure([str(client), "--route", "/serverList"], env, work,
+                                                args.seconds, xvfb.pid, desktop,
+                                                lambda proc: wait_for_client(proc, service)))
+                        else:
+                            runs.append(measure([str(program), screen], env, ROOT, args.seconds, xvfb.pid,
+                                                desktop, lambda proc: wait_for_line(proc, "ready")))
+                    finally:
+                        desktop.stop()
+                results[config][screen] = median_run(runs)
         log(f"load average at end: {os.getloadavg()[0]:.2f}")
     finally:
-        if bus:
-            bus.terminate()
-            bus.wait()
         xvfb.terminate()
         xvfb.wait()
+        if service:
+            service.stop()
         shutil.rmtree(work, ignore_errors=True)
 
-    log(f"\nEach screen at rest for {args.seconds:g} s (CPU as a share of one core)\n")
-    log("| Screen at rest | CPU | wake-ups per second | display server CPU | goal |")
-    log("|---|---|---|---|---|")
-    for screen in screens:
-        r = results[screen]
-        if r is None:
-            log(f"| {LABELS.get(screen, screen)} | not measured: the screen did not come up | | | |")
-            continue
-        verdict = ""
-        if screen != FLOOR:
-            verdict = "within" if r["cpu"] <= CPU_GOAL else "OVER"
-            verdict += f" (≤ {CPU_GOAL:g} %)"
-        if screen == "lines":
-            ok = r["wakeups"] <= LINES_WAKEUP_GOAL
-            verdict += f"; wake-ups {'within' if ok else 'OVER'} (≤ {LINES_WAKEUP_GOAL})"
-        log(f"| {LABELS.get(screen, screen)} | {r['cpu']:.2f} % | {r['wakeups']:.1f} | {r['xcpu']:.2f} % | "
-            f"{verdict} |")
-    lines, floor = results.get("lines"), results.get(FLOOR)
-    if lines and floor and floor["cpu"] > 0:
-        ratio = lines["cpu"] / floor["cpu"]
-        verdict = "within" if ratio <= LINES_FLOOR_GOAL else "OVER"
-        log(f"\nline list against the bare label strip: {ratio:.2f}x the CPU, "
-            f"{lines['wakeups'] / max(floor['wakeups'], 1e-9):.2f}x the wake-ups "
-            f"({verdict} the goal of {LINES_FLOOR_GOAL}x CPU)")
+    for config in configs:
+        print_table(config, screens, results[config], args.seconds, args.repeat)
+    if CLIENT in screens and "lines" in screens:
+        log("\nThe line list in the benchmark program against the client itself (CPU, wake-ups per second):")
+        for config in configs:
+            a, b = results[config].get("lines"), results[config].get(CLIENT)
+            if isinstance(a, dict) and isinstance(b, dict):
+                log(f"  {CONFIGS[config]}: {a['cpu']:.2f} % / {b['cpu']:.2f} %, "
+                    f"{a['wakeups']:.1f} / {b['wakeups']:.1f}")
 
 
 if __name__ == "__main__":

@@ -1,18 +1,24 @@
 // Shows one screen of the client at rest, for bench_rest.py to measure what it costs while nobody touches
 // it. Usage: bench_screen_at_rest SCREEN, with SCREEN one of home, home-connected, lines, coupons,
-// invitation, admin, or label-strip: the floor, a bare QLabel notice scrolled by one QVariantAnimation.
+// invitation, admin, tray (the home screen with the tray icon, where the desktop has a notification area),
+// log (the log screen of a connected client whose core writes a line a second), or label-strip: the floor,
+// a bare QLabel notice scrolled by one QVariantAnimation.
 // Prints "ready" once the screen has its data and has settled, then runs until it is ended.
 #include "HomeFixture.h"
+#include "app/AppTray.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Motion.h"
 #include "ui/kit/Style.h"
 #include "ui/screens/admin/AdminPage.h"
 #include "ui/screens/invite/Share.h"
+#include "ui/screens/log/LogPage.h"
 #include "ui/screens/store/CouponList.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QLabel>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include <cstdio>
@@ -82,19 +88,36 @@ bool waitFor(const std::function<bool()> &done) {
 // Opens `screen` over the home screen, as the side menu or a route does.
 bool open(HomeFixture &f, const QString &screen) {
     Navigator *navigator = f.app->navigator();
+    QWidget *top = nullptr;
     if (!waitFor([&] { return f.home() && f.home()->isVisible() && !f.app->overlay()->isLoading(); }))
         return false;
     if (screen == u"home")
         return true;
     if (screen == u"home-connected")
         return f.connectHome();
-    QWidget *top = nullptr;
+    if (screen == u"tray")
+        return AppTray::create(f.window.get(), f.app) != nullptr;
+    if (screen == u"log") {
+        if (!f.connectHome())
+            return false;
+        // The core's access log, a line a second, as while a browser is used through the connection.
+        auto *writer = new QTimer(f.app);
+        QObject::connect(writer, &QTimer::timeout, f.app, [&f] {
+            if (FakeCoreProcess *core = f.cores->lastProcess()) {
+                const QByteArray time =
+                    QDateTime::currentDateTime().toString(u"yyyy/MM/dd hh:mm:ss"_s).toUtf8();
+                core->writeOutput(time +
+                                  " from 127.0.0.1:52114 accepted tcp:example.com:443 [http -> proxy]\n");
+            }
+        });
+        writer->start(1000);
+        top = new LogPage;
+    }
     if (screen == u"lines") {
         navigator->pushNamed(u"/serverList"_s);
         auto *page = qobject_cast<ServerListPage *>(navigator->top());
         return page && waitFor([page] { return !page->lines().isEmpty(); });
-    }
-    if (screen == u"coupons")
+    } else if (screen == u"coupons")
         top = new CouponList;
     else if (screen == u"invitation")
         top = new Share;

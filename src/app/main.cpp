@@ -10,7 +10,6 @@
 #include "core/api/Api.h"
 #include "platform/PlatformServices.h"
 #include "platform/session/ParentConsole.h"
-#include "platform/system/ProcessMemory.h"
 #include "ui/kit/AppWindow.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Navigator.h"
@@ -82,7 +81,6 @@ int main(int argc, char **argv) {
     if (RestoreProxyRun::requested(argc, argv))
         return RestoreProxyRun::run(argc, argv);
     ParentConsole::attach(); // before anything is written
-    ProcessMemory::returnLargeBlocks();
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Norvel加速器"_s);
     QApplication::setOrganizationName(u"Norvel"_s);

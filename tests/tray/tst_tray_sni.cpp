@@ -1,3 +1,4 @@
+#include "FakeStatusNotifierWatcher.h"
 #include "HomeFixture.h"
 #include "app/AppTray.h"
 #include "ui/kit/Fonts.h"
@@ -21,37 +22,6 @@ const QString kWatcherService = u"org.kde.StatusNotifierWatcher"_s;
 const QString kItemInterface = u"org.kde.StatusNotifierItem"_s;
 const QString kMenuInterface = u"com.canonical.dbusmenu"_s;
 } // namespace
-
-// The panel's side of the StatusNotifier protocol: it says a host is there and takes the items' names.
-// It lives in a thread of its own, since Qt asks it with blocking calls from the main thread; it sends no
-// signals, which Qt would relay through an object made in the wrong thread.
-class FakeWatcher : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isHostRegistered)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
-public:
-    bool isHostRegistered() const { return true; }
-    int protocolVersion() const { return 0; }
-    QStringList items() const {
-        QMutexLocker lock(&m_mutex);
-        return m_items;
-    }
-
-public slots:
-    void RegisterStatusNotifierItem(const QString &service, const QDBusMessage &message) {
-        // An item may give its object path instead of its name; the sender is the name then.
-        const QString name = service.startsWith(u'/') ? message.service() : service;
-        QMutexLocker lock(&m_mutex);
-        m_items << name;
-    }
-    void RegisterStatusNotifierHost(const QString &) {}
-
-private:
-    mutable QMutex m_mutex;
-    QStringList m_items;
-};
 
 namespace {
 struct MenuNode {
@@ -106,7 +76,7 @@ private slots:
         m_panel = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"panel"_s);
         if (!m_panel.isConnected())
             QSKIP("no session bus: run under scripts/with-test-session");
-        m_watcher = new FakeWatcher;
+        m_watcher = new FakeStatusNotifierWatcher;
         m_watcher->moveToThread(&m_thread);
         connect(&m_thread, &QThread::finished, m_watcher, &QObject::deleteLater);
         m_thread.start();
@@ -188,7 +158,7 @@ private:
 
     QDBusConnection m_panel{QString()};
     QThread m_thread;
-    FakeWatcher *m_watcher = nullptr;
+    FakeStatusNotifierWatcher *m_watcher = nullptr;
 };
 
 int main(int argc, char **argv) {

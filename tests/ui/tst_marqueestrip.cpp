@@ -1,6 +1,7 @@
 #include "ui/kit/MarqueeStrip.h"
 #include "ui/kit/Navigator.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -28,6 +29,15 @@ protected:
 private:
     const MarqueeStrip *m_strip;
 };
+
+// What the accessibility bridge would be told, as "event type of class".
+QStringList g_accessibilityEvents;
+void recordAccessibilityEvent(QAccessibleEvent *event) {
+    const QObject *object = event->object();
+    g_accessibilityEvents << QStringLiteral("%1 of %2")
+                                 .arg(int(event->type()))
+                                 .arg(QLatin1String(object ? object->metaObject()->className() : "nothing"));
+}
 
 // A window with the navigator, whose one screen holds the strip under a plain label.
 struct StripWindow {
@@ -133,6 +143,30 @@ private slots:
         QCOMPARE(above.offsets.size(), 0);
         for (qsizetype i = 1; i < strip.offsets.size(); ++i)
             QVERIFY2(strip.offsets.at(i) != strip.offsets.at(i - 1), "a frame without movement");
+    }
+
+    // A screen reader is told nothing while the text moves: every frame would otherwise cross to the
+    // accessibility bus and wake it. What it reads of the strip stays as it was.
+    void framesTellScreenReadersNothing() {
+        StripWindow w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        QTest::qWait(50);
+        QAccessibleInterface *strip = QAccessible::queryAccessibleInterface(w.strip);
+        QVERIFY(strip);
+        const QString name = strip->text(QAccessible::Name);
+        const QRect place = strip->rect();
+        g_accessibilityEvents.clear();
+        QAccessible::installUpdateHandler(recordAccessibilityEvent);
+        QAccessible::setActive(true);
+        PaintLog frames(w.strip, w.strip);
+        const bool moved = QTest::qWaitFor([&] { return frames.offsets.size() >= 4; });
+        QAccessible::setActive(false);
+        QAccessible::installUpdateHandler(nullptr);
+        QVERIFY(moved);
+        QVERIFY2(g_accessibilityEvents.isEmpty(), qPrintable(g_accessibilityEvents.join(u", ")));
+        QCOMPARE(strip->text(QAccessible::Name), kNotice);
+        QCOMPARE(strip->text(QAccessible::Name), name);
+        QCOMPARE(strip->rect(), place);
     }
 };
 

@@ -6,11 +6,10 @@
 #include <malloc.h>
 #endif
 
-void ProcessMemory::returnLargeBlocks() {
+void ProcessMemory::returnFreedMemory() {
 #ifdef __GLIBC__
-    // glibc serves blocks from 128 KiB up with their own mapping, but raises that bound to the largest
-    // block freed so far; after the first freed window picture every later one stayed in the heap. A fixed
-    // bound keeps the default and stops the raising.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // glibc keeps a freed block that lies inside its heap resident; only a trim gives its pages back. (A
+    // fixed mapping bound would instead map and unmap, and fault in, every large block on each use.)
+    malloc_trim(0);
 #endif
 }

@@ -153,19 +153,31 @@ const QPixmap &MarqueeStrip::textPicture() {
 void MarqueeStrip::paintEvent(QPaintEvent *event) {
     startScrolling(); // the strip came into view again (scrolled back, the window restored)
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(event->rect(), m_background);
     const QRect area = textArea();
-    if (!m_text.isEmpty() && event->rect().intersects(area)) {
-        p.save();
-        p.setClipRect(area & event->rect());
-        const QPixmap &picture = textPicture();
-        for (int x = area.left() - m_offset; x < area.right(); x += period())
-            p.drawPixmap(x, 0, picture);
-        p.restore();
+    const QRect textPart = area & event->rect();
+    const QPixmap *picture = m_text.isEmpty() || textPart.isEmpty() ? nullptr : &textPicture();
+    const bool drawsText = picture && !picture->isNull();
+    // The opaque picture covers the text area itself: a frame only copies its slices, without a fill
+    // under them or a clip.
+    if (!drawsText || m_background.alpha() != 255) {
+        p.fillRect(event->rect(), m_background);
+    } else {
+        for (const QRect &side : QRegion(event->rect()).subtracted(area))
+            p.fillRect(side, m_background);
+    }
+    if (drawsText) {
+        const qreal ratio = picture->devicePixelRatio();
+        for (int x = area.left() - m_offset; x <= textPart.right(); x += period()) {
+            const QRect slice = QRect(x, 0, period(), height()) & textPart;
+            if (slice.isEmpty())
+                continue;
+            const QRectF source(QPointF(slice.left() - x, slice.top()) * ratio, QSizeF(slice.size()) * ratio);
+            p.drawPixmap(QRectF(slice), *picture, source);
+        }
     }
     if (area.contains(event->rect()))
         return; // a frame of the text leaves the icons as they are
+    p.setRenderHint(QPainter::Antialiasing);
     const int icon = Style::kNoticeStripIconSize;
     const int iconTop = (height() - icon) / 2;
     Icons::paint(p, QRectF(kSidePadding, iconTop, icon, icon), m_icon, m_foreground);

@@ -1,6 +1,7 @@
 #include "ui/kit/Navigator.h"
 
 #include "core/common/DebugLog.h"
+#include "platform/system/ProcessMemory.h"
 #include "ui/kit/Motion.h"
 #include "ui/kit/Style.h"
 
@@ -34,6 +35,7 @@ Navigator::Navigator(QWidget *parent) : QWidget(parent) {
     connect(&m_transition, &QVariantAnimation::valueChanged, this, [this] { update(); });
     connect(&m_transition, &QVariantAnimation::finished, this, [this] {
         m_transitionPicture = QPixmap();
+        ProcessMemory::returnFreedMemory(); // a window-sized picture, held only for the change
         if (QWidget *t = top())
             t->show();
         update();

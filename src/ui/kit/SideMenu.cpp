@@ -1,5 +1,6 @@
 #include "ui/kit/SideMenu.h"
 
+#include "platform/system/ProcessMemory.h"
 #include "ui/kit/Motion.h"
 #include "ui/kit/Pressable.h"
 #include "ui/kit/Style.h"
@@ -87,6 +88,11 @@ void SideMenu::setProgress(qreal value) {
         m_contentCover->raise();
     } else {
         m_content->setGeometry(rect());
+        // Closed, the menu shows the content itself; the next opening takes a new picture.
+        if (!m_picture.isNull()) {
+            m_picture = QPixmap();
+            ProcessMemory::returnFreedMemory();
+        }
     }
     update();
 }

@@ -1,5 +1,7 @@
 #include "ui/kit/WindowPicture.h"
 
+#include "platform/system/ProcessMemory.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
@@ -78,7 +80,7 @@ void WindowPicture::refresh() {
     }
     // A hidden layer keeps no picture: the window may repaint all the time under a layer nobody sees.
     if (!from || !m_layer || !m_layer->isVisible()) {
-        m_picture = QPixmap();
+        dropPicture();
         return;
     }
     // Grabbing paints the source into the picture only; it asks for no repaint of its own, so this never
@@ -95,7 +97,7 @@ bool WindowPicture::eventFilter(QObject *watched, QEvent *event) {
         // A layer that stays built while hidden (the loading indicator) would hold a window-sized picture.
         // One hidden with its minimised window keeps it: restored, the layers above show it at once.
         m_refresh.stop();
-        m_picture = QPixmap();
+        dropPicture();
     } else if (watched == m_source && m_layer && m_layer->isVisible()) {
         if (event->type() == QEvent::UpdateRequest && !m_refresh.isActive())
             m_refresh.start();
@@ -103,6 +105,13 @@ bool WindowPicture::eventFilter(QObject *watched, QEvent *event) {
             m_refresh.start(0);
     }
     return QObject::eventFilter(watched, event);
+}
+
+void WindowPicture::dropPicture() {
+    if (m_picture.isNull())
+        return;
+    m_picture = QPixmap();
+    ProcessMemory::returnFreedMemory();
 }
 
 void WindowPicture::paint(QPainter &painter) const {

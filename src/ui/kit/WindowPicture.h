@@ -45,6 +45,7 @@ private:
 
     QWidget *source() const;
     void refresh();
+    void dropPicture();
     static void refreshAll();
 
     QPointer<QWidget> m_layer;
