@@ -8,7 +8,11 @@
 #include "LogCapture.h"
 #include "TestHttpServer.h"
 #include "platform/PlatformServices.h"
+#ifdef Q_OS_WIN
+#include "platform/core/CoreConfigFile.h"
+#else
 #include "platform/core/CoreConfigFileLinux.h"
+#endif
 #include "platform/fake/FakeCoreProcesses.h"
 #include "platform/fake/FakeHostChannel.h"
 #include "platform/fake/FakeLocalPortCheck.h"
@@ -63,8 +67,13 @@ private:
             Api::setBaseUrlForTests(service.baseUrl());
             platform.systemProxy = std::make_unique<FakeSystemProxy>();
             platform.coreProcesses = std::make_unique<FakeCoreProcesses>();
+#ifdef Q_OS_WIN
+            // The user's temporary folder, which under Wine is the test run's own prefix's.
+            platform.coreConfigFile = CoreConfigFile::create();
+#else
             platform.coreConfigFile =
                 std::make_unique<CoreConfigFileLinux>(dir.filePath(QStringLiteral("norvel")));
+#endif
             platform.localPortCheck = std::make_unique<FakeLocalPortCheck>();
             platform.proxySettingWatch = std::make_unique<FakeProxySettingWatch>();
             platform.resumeNotifier = std::make_unique<FakeResumeNotifier>();
@@ -99,17 +108,23 @@ private:
         void probeEvery(int intervalMs, int timeoutMs, int failures) {
             state->setWatchingForTests({intervalMs, timeoutMs, failures});
         }
-        QString configPath() const { return platform.coreConfigFile->path(); }
+        QString configPath() const {
+            return platform.coreConfigFile->path();
+        }
         QByteArray configBytes() const {
             QFile file(configPath());
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
         }
-        void storeLine(const QString &id) { AppCommon::setStorage(StoreKeys::kDefLineId, id); }
+        void storeLine(const QString &id) {
+            AppCommon::setStorage(StoreKeys::kDefLineId, id);
+        }
         void reply(const QByteArray &body) {
             service.setHandler(
                 [body](const TestHttpServer::Request &) { return TestHttpServer::json(body); });
         }
-        bool settled() const { return !state->isBusy(); }
+        bool settled() const {
+            return !state->isBusy();
+        }
         // Connects with a JSON configuration and returns once connected.
         bool connectOk() {
             storeLine(QStringLiteral("7"));
@@ -149,10 +164,12 @@ private slots:
         QTest::newRow("data not text")
             << true << envelope(200, 42) << QString() << false
             << QStringLiteral("error:") + MyHomePageState::kConfigInvalidToast << QByteArray("<none>") << 0;
+#ifndef Q_OS_WIN // a folder of the test's own stands in for the configuration's on Linux only
         QTest::newRow("file not writable")
             << true << envelope(200, json) << QStringLiteral("unwritable") << false
             << QStringLiteral("error:") + MyHomePageState::kConfigWriteFailedToast << QByteArray("<none>")
             << 0;
+#endif
         QTest::newRow("core missing")
             << true << envelope(200, json) << QStringLiteral("startError") << false
             << QStringLiteral("error:") + MyHomePageState::kCoreStartFailedToast << QByteArray("<none>") << 1;

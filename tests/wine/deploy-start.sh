@@ -38,8 +38,12 @@ log=$(mktemp)
 (cd "$place" && exec "$here/wine-run.sh" ./norvel.exe) >"$log" 2>&1 &
 client=$!
 stop() {
-    "$here/wine-run.sh" taskkill /F /IM norvel.exe >/dev/null 2>&1 || true
-    wait "$client" 2>/dev/null || true
+    timeout 30 "$here/wine-run.sh" taskkill /F /IM norvel.exe >/dev/null 2>&1 || true
+    for _ in $(seq 100); do
+        kill -0 "$client" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill "$client" 2>/dev/null || true
     rm -f "$log"
 }
 trap stop EXIT

@@ -255,10 +255,13 @@ private slots:
         m_window->showMinimized();
         QTRY_VERIFY(m_window->isMinimized());
         QProcess second;
+        second.setProcessChannelMode(QProcess::MergedChannels);
         second.start(qEnvironmentVariable("NORVEL_BINARY_DIR") + u"/src/app/norvel.exe"_s);
-        QVERIFY2(second.waitForFinished(60000), "the second start did not end");
-        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.exitCode(), 0);
+        // This client answers the second start on the event loop, which must keep running meanwhile.
+        QTRY_VERIFY2_WITH_TIMEOUT(second.state() == QProcess::NotRunning, "the second start did not end",
+                                  60000);
+        const QByteArray said = second.readAll();
+        QVERIFY2(second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0, said.constData());
         QTRY_COMPARE(m_activations, 1);
         QTRY_VERIFY(!m_window->isMinimized() && m_window->isVisible());
         QCOMPARE(coresRunning(), 1); // the second start touched neither the core nor the setting

@@ -107,9 +107,11 @@ private slots:
         QCOMPARE(backend->held, ourSetting());
         QVERIFY(savedWhenSet.has_value());
         QCOMPARE(savedWhenSet->value(QStringLiteral("fake")).toObject(), userSetting());
+#ifndef Q_OS_WIN // Windows keeps it in the user's own profile, whose access list QFile does not report
         QCOMPARE(QFile(savedPath()).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                       QFileDevice::ReadUser | QFileDevice::WriteUser),
                  QFileDevice::Permissions());
+#endif
 
         QVERIFY(run(proxy, false).ok);
         QCOMPARE(backend->held, userSetting());
@@ -351,6 +353,10 @@ private slots:
 
     // A link planted at the file's name is neither written through nor read.
     void plantedLinkIsRefused() {
+#ifdef Q_OS_WIN
+        QSKIP("QFile::link makes a shell shortcut on Windows, which no file read follows; Wine has no "
+              "symbolic links of the kind planted on Linux");
+#endif
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("victim"));
         {
