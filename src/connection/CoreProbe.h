@@ -24,6 +24,7 @@ private:
 
     QTcpSocket m_socket;
     QTimer m_timeout;
+    QTimer m_look;
     bool m_connected = false;
     bool m_finished = false;
     Done m_done;
