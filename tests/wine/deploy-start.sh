@@ -1,8 +1,8 @@
 #!/bin/bash
 # Starts norvel.exe from a copy of the deploy folder whose path has spaces and Chinese characters, as a user
 # starts it (the Windows platform on the session's display, nothing on the search path but the folder
-# itself), against the demo service on the port of the build settings. Saves the splash and the home screen
-# as windows-splash.png and windows-home.png in OUT_DIR.
+# itself), against the demo service on the port of the build settings. Saves the splash and the login screen of a first start
+# as windows-splash.png and windows-login.png (a first start: the test leaves no login behind) in OUT_DIR.
 #   deploy-start.sh DEPLOY_DIR OUT_DIR
 # NORVEL_SCREEN_GRAB names the screen-grab tool of the Linux build.
 #
@@ -30,7 +30,7 @@ place="$(dirname "$deploy")/wine-deploy/Norvel 加速器 测试"
 rm -rf "$(dirname "$place")"
 mkdir -p "$place" "$out"
 cp -r "$deploy/." "$place/"
-rm -f "$out/windows-splash.png" "$out/windows-home.png"
+rm -f "$out/windows-splash.png" "$out/windows-login.png"
 
 # Only what the folder holds: no DLL folder of the kit, no plugin folder from elsewhere, no test platform.
 unset WINEPATH QT_PLUGIN_PATH QT_QPA_PLATFORM
@@ -56,9 +56,9 @@ fail() {
 
 "$grab" "$out/windows-splash.png" --wait 60 || fail "no window appeared"
 kill -0 "$client" 2>/dev/null || fail "the client ended at start"
-# The splash lasts five seconds; then the home screen and what it asks at a first start.
+# The splash lasts five seconds; then, at a first start, the login screen.
 sleep 7
-"$grab" "$out/windows-home.png" --wait 30 || fail "nothing shown after the splash"
+"$grab" "$out/windows-login.png" --wait 30 || fail "nothing shown after the splash"
 kill -0 "$client" 2>/dev/null || fail "the client ended after the splash"
 grep -q "验证通过" "$log" || fail "the start-up probe did not reach the demo service"
-echo "saved $out/windows-splash.png and $out/windows-home.png"
+echo "saved $out/windows-splash.png and $out/windows-login.png"

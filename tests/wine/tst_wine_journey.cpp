@@ -6,6 +6,8 @@
 #include "connection/MyHomePageState.h"
 #include "connection/V2rayUtil.h"
 #include "core/api/Api.h"
+#include "core/store/SecureStore.h"
+#include "core/store/StoreKeys.h"
 #include "platform/PlatformServices.h"
 #include "ui/kit/AppWindow.h"
 #include "ui/kit/Motion.h"
@@ -195,6 +197,14 @@ private slots:
     }
 
     void cleanupTestCase() {
+        // What runs next in this prefix (the deploy folder's start) meets a first start, not this login.
+        for (const QString &key : {StoreKeys::kUserToken, StoreKeys::kLoginName, StoreKeys::kUsername,
+                                   StoreKeys::kPassword, StoreKeys::kDefLine, StoreKeys::kDefLineId,
+                                   StoreKeys::kDefRegion})
+            SecureStore::instance().remove(key);
+        bool written = false;
+        SecureStore::instance().whenWritten(this, [&written] { written = true; });
+        QTRY_VERIFY(written);
         UserFeedback::install(nullptr);
         V2rayUtil::install(nullptr);
         m_feedback.reset();
