@@ -636,11 +636,14 @@ private slots:
         if (when == QStringLiteral("connected")) {
             QVERIFY(f.connectOk());
         } else if (when == QStringLiteral("port")) {
+            // Still waiting when the end comes, however slow the machine.
+            f.state->setTimingForTests({5, 60000, 200, f.port});
             f.storeLine(QStringLiteral("7"));
             f.cores->onStarted = {};
             f.reply(envelope(200, QStringLiteral("{}")));
             f.state->pressBtn();
-            QTRY_COMPARE(f.cores->starts.size(), 1);
+            // The core's start has been answered, not only asked for.
+            QTRY_VERIFY(f.log.anyContains(kConnectedLog));
         }
         if (clearFails)
             f.proxy->clearResult = PlatformResult::failure(QStringLiteral("refused"));
