@@ -13,6 +13,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QByteArray kActivate = "activate\n";
+// The same request again after a primary hung up without a word. A primary that does not answer (of an
+// earlier build) does not know it, so its window is brought forward once per start, not at every retry.
+const QByteArray kActivateAgain = "show\n";
 const QByteArray kShown = "shown\n";
 } // namespace
 
@@ -118,8 +121,9 @@ void SingleInstance::askThePrimary() {
         finish(Role::Failed);
         return;
     }
-    m_probe.write(kActivate);
+    m_probe.write(m_asked ? kActivateAgain : kActivate);
     m_probe.flush();
+    m_asked = true;
     // Only the primary's word ends this start: a primary that is ending, or that ends before it reads the
     // request, says nothing, and this start waits for it to be gone.
     m_answerWait.start(kAnswerMs);
@@ -135,7 +139,10 @@ void SingleInstance::answerLaterLaunches() {
         }
         connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
         connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-            if (peer->readAll().contains(kActivate.trimmed()) && !(m_window && m_window->isEnding())) {
+            const QByteArray request = peer->readAll();
+            const bool asked =
+                request.contains(kActivate.trimmed()) || request.contains(kActivateAgain.trimmed());
+            if (asked && !(m_window && m_window->isEnding())) {
                 emit activationRequested();
                 peer->write(kShown);
             }

@@ -71,6 +71,7 @@ private:
     QElapsedTimer m_waiting;
     QTimer m_answerWait;
     bool m_retryPending = false;
+    bool m_asked = false;
     QPointer<AppWindow> m_window;
     std::function<void(Role)> m_done;
 };

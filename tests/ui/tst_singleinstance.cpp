@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -179,6 +180,55 @@ private slots:
 #else
         QSKIP("checked on Unix here; the Windows mutex is compile-checked");
 #endif
+    }
+
+    // A primary of an earlier build brings its window forward and hangs up without a word: a later start
+    // that keeps asking must not pull the window forward at every retry. A primary of this build still
+    // answers the repeated request.
+    void earlierPrimaryIsBroughtForwardOnce() {
+        const QString key = u"norvel-test-"_s + QUuid::createUuid().toString(QUuid::Id128);
+        auto holder = InstanceLock::create(key);
+        QString error;
+        QCOMPARE(holder->tryLock(error), InstanceLock::State::Acquired);
+        QLocalServer earlier;
+        QLocalServer::removeServer(SingleInstance::serverName(key));
+        QVERIFY(earlier.listen(SingleInstance::serverName(key)));
+        int broughtForward = 0;
+        QList<QByteArray> requests;
+        connect(&earlier, &QLocalServer::newConnection, &earlier, [&] {
+            while (QLocalSocket *peer = earlier.nextPendingConnection()) {
+                connect(peer, &QLocalSocket::readyRead, peer, [&, peer] {
+                    const QByteArray request = peer->readAll();
+                    requests << request;
+                    if (request.contains("activate"))
+                        ++broughtForward;
+                    peer->disconnectFromServer();
+                });
+                connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+            }
+        });
+        LogCapture log;
+        SingleInstance later(key);
+        later.setLockWait(std::chrono::milliseconds(SingleInstance::kRetryMs * 10));
+        std::optional<SingleInstance::Role> role;
+        later.start([&role](SingleInstance::Role r) { role = r; });
+        QTRY_VERIFY_WITH_TIMEOUT(role.has_value(), 10000);
+        QCOMPARE(*role, SingleInstance::Role::Failed);
+        QVERIFY2(requests.size() > 1, "the later start gave up without asking again");
+        QCOMPARE(broughtForward, 1);
+        earlier.close();
+        holder.reset();
+
+        SingleInstance current(key);
+        QCOMPARE(startAndWait(current), SingleInstance::Role::Primary);
+        QSignalSpy activations(&current, &SingleInstance::activationRequested);
+        QLocalSocket again;
+        again.connectToServer(SingleInstance::serverName(key));
+        QVERIFY(again.waitForConnected(2000));
+        again.write(requests.last());
+        QTRY_VERIFY(again.bytesAvailable() > 0 || again.state() == QLocalSocket::UnconnectedState);
+        QCOMPARE(again.readAll(), QByteArray("shown\n"));
+        QCOMPARE(activations.count(), 1);
     }
 
     void keyIsStablePerUser() {
