@@ -620,7 +620,8 @@ private slots:
     }
 
     // The process is ending (session end, a signal): every controller ends its connection before the call
-    // returns, without the event loop. A late answer of a connect under way brings nothing back.
+    // returns, without the event loop; a clear still under way after a drop is finished too. A late answer
+    // of a connect under way brings nothing back.
     void exitCleanupEndsEverythingAtOnce_data() {
         QTest::addColumn<QString>("when");
         QTest::addColumn<bool>("clearFails");
@@ -628,6 +629,7 @@ private slots:
         QTest::newRow("connected") << QStringLiteral("connected") << false;
         QTest::newRow("connected, the clear fails") << QStringLiteral("connected") << true;
         QTest::newRow("waiting for the core's port") << QStringLiteral("port") << false;
+        QTest::newRow("the core died, its clear under way") << QStringLiteral("dropping") << false;
     }
     void exitCleanupEndsEverythingAtOnce() {
         QFETCH(QString, when);
@@ -641,6 +643,12 @@ private slots:
             f.reply(envelope(200, QStringLiteral("{}")));
             f.state->pressBtn();
             QTRY_COMPARE(f.cores->starts.size(), 1);
+        } else if (when == QStringLiteral("dropping")) {
+            QVERIFY(f.connectOk());
+            f.proxy->holdAnswers = true;
+            f.cores->lastProcess()->exitNow(1);
+            QVERIFY(!f.state->isConnected());
+            QVERIFY(!f.state->isBusy());
         }
         if (clearFails)
             f.proxy->clearResult = PlatformResult::failure(QStringLiteral("refused"));
@@ -652,7 +660,8 @@ private slots:
         QVERIFY(!f.state->isConnected());
         QVERIFY(f.settled());
         // Killed within the call; its exit would only be seen on a later turn.
-        QCOMPARE(f.cores->lastProcess() ? f.cores->lastProcess()->killCount : 0, hadSomething ? 1 : 0);
+        const bool coreRan = hadSomething && when != QStringLiteral("dropping");
+        QCOMPARE(f.cores->lastProcess() ? f.cores->lastProcess()->killCount : 0, coreRan ? 1 : 0);
         QCOMPARE(QFile::exists(f.configPath()), false);
         // A late answer of the given-up connect sets nothing.
         QTest::qWait(100);

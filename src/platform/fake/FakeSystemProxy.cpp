@@ -48,7 +48,9 @@ void FakeSystemProxy::current(QObject *context, StateDone done) {
 void FakeSystemProxy::answer(QObject *context, Done done, PlatformResult result, bool enabledAfter) {
     const QPointer<QObject> guard(context);
     const bool partial = enabledAfter && failedSetEnables;
+    ++m_unanswered;
     auto deliver = [this, guard, done, result, enabledAfter, partial]() {
+        --m_unanswered;
         if (result.ok || partial)
             enabled = enabledAfter;
         if (guard && done)

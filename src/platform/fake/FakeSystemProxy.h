@@ -16,6 +16,8 @@ public:
     void current(QObject *context, StateDone done) override;
     // Records "reapply HOST:PORT"; answers like set().
     void reapply(const QString &host, quint16 port, QObject *context, Done done) override;
+    // While a set, clear or reapply has not answered.
+    bool writing() const override { return m_unanswered > 0; }
 
     // Answers the oldest held call.
     void answerHeld();
@@ -36,4 +38,5 @@ private:
     void answer(QObject *context, Done done, PlatformResult result, bool enabledAfter);
 
     QList<std::function<void()>> m_held;
+    int m_unanswered = 0;
 };
