@@ -14,6 +14,8 @@ public:
     PlatformResult clearNow() override;
     // Answers with `enabled` and the host and port of the last set, or `unreadable` as unknown.
     void current(QObject *context, StateDone done) override;
+    // What current() answers when known, then `otherPlaces`.
+    void states(QObject *context, StatesDone done) override;
     // Records "reapply HOST:PORT"; answers like set().
     void reapply(const QString &host, quint16 port, QObject *context, Done done) override;
     // While a set, clear or reapply has not answered.
@@ -33,6 +35,9 @@ public:
     QString setHost;
     quint16 setPort = 0;
     bool unreadable = false;
+    // Further places that hold a setting of their own (dial-up/VPN entries); a successful clear switches
+    // them off too.
+    QList<SystemProxyState> otherPlaces;
 
 private:
     void answer(QObject *context, Done done, PlatformResult result, bool enabledAfter);

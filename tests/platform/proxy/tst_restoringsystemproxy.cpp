@@ -747,27 +747,60 @@ private slots:
     }
 
     // A dial-up/VPN entry deleted since it was saved can never come back: its copy goes. When the entries
-    // cannot be listed, the LAN is still cleared and the entries' copies wait.
+    // cannot be listed, the LAN is still cleared and an entry with a saved copy is reached by its name;
+    // one that cannot be given back is a failure, and its copy waits.
     void wininetEntryList() {
         auto connections = std::make_shared<FakeWinInetConnections>();
+        const auto vpnA = FakeWinInetConnections::proxy(L"VPN A", true, L"vpn-proxy.example:3128");
         connections->held = {{L"", FakeWinInetConnections::proxy(L"", true, L"office.example:3128")},
-                             {L"VPN A", FakeWinInetConnections::proxy(L"VPN A", false, L"")}};
+                             {L"VPN A", vpnA}};
         {
             WinInetSystemProxy crashed(connections, savedPath());
             QVERIFY(run(crashed, true).ok);
         }
+        QCOMPARE(connections->held.at(L"VPN A").server, std::wstring(L"127.0.0.1:10808"));
         connections->listFails = true;
+        connections->refused = {L"VPN A"};
         WinInetSystemProxy next(connections, savedPath());
-        QVERIFY(run(next, false).ok);
+        const PlatformResult refused = run(next, false);
+        QVERIFY(!refused.ok);
+        QVERIFY2(refused.error.contains(QStringLiteral("refused by fake")), qPrintable(refused.error));
         QCOMPARE(connections->held.at(L"").server, std::wstring(L"office.example:3128"));
         QCOMPARE(savedFile()->keys(), QStringList{QStringLiteral("wininet:VPN A")});
-        QCOMPARE(m_log.filter(QStringLiteral("dial-up/VPN entries left as they are")).size(), 1);
+        QCOMPARE(m_log.filter(QStringLiteral("dial-up/VPN entries cannot be listed")).size(), 1);
 
-        connections->listFails = false;
+        connections->refused.clear();
+        QVERIFY(run(next, false).ok);
+        QCOMPARE(connections->held.at(L"VPN A").server, vpnA.server);
+        QCOMPARE(connections->held.at(L"VPN A").flags, vpnA.flags);
+        QVERIFY(!QFile::exists(savedPath()));
+
+        {
+            WinInetSystemProxy crashed(connections, savedPath());
+            connections->listFails = false;
+            QVERIFY(run(crashed, true).ok);
+        }
         connections->held.erase(L"VPN A");
         QVERIFY(run(next, false).ok);
         QVERIFY(!QFile::exists(savedPath()));
         QCOMPARE(m_log.filter(QStringLiteral("[wininet:VPN A]: ⚠️ no longer exists")).size(), 1);
+    }
+
+    // After a crash the LAN was switched off by hand while a dial-up entry still points at the dead port:
+    // what the client reads of the setting includes the entry.
+    void wininetEntryLeftOnIsSeen() {
+        auto connections = std::make_shared<FakeWinInetConnections>();
+        connections->held = {
+            {L"", FakeWinInetConnections::proxy(L"", false, L"127.0.0.1:10808")},
+            {L"宽带连接", FakeWinInetConnections::proxy(L"宽带连接", true, L"127.0.0.1:10808")}};
+        WinInetSystemProxy proxy(connections, savedPath());
+        const SystemProxyState state = current(proxy);
+        QVERIFY(state.known && state.enabled);
+        QCOMPARE(state.port, kPort);
+        const QList<SystemProxyState> found = states(proxy);
+        QCOMPARE(found.size(), 2);
+        QVERIFY(!found.at(0).enabled);
+        QVERIFY(found.at(1).enabled);
     }
 };
 

@@ -111,7 +111,7 @@ private slots:
     }
 
     void staleProxy_data() {
-        QTest::addColumn<QString>("setting"); // ours | elsewhere | otherPort | off | unreadable
+        QTest::addColumn<QString>("setting"); // ours | elsewhere | otherPort | off | unreadable | entry
         QTest::addColumn<bool>("listening");
         QTest::addColumn<bool>("clearFails");
         QTest::addColumn<bool>("connected");
@@ -121,6 +121,9 @@ private slots:
         const QStringList none;
         const QStringList done{u"info:检测到失效的系统代理，已自动清除"_s};
         QTest::newRow("dead local port") << u"ours"_s << false << false << false << true << done;
+        // The LAN is the user's own; a dial-up entry still points at the dead port.
+        QTest::newRow("dial-up entry on the dead port")
+            << u"entry"_s << false << false << false << true << done;
         QTest::newRow("live listener") << u"ours"_s << true << false << false << false << none;
         QTest::newRow("points elsewhere") << u"elsewhere"_s << false << false << false << false << none;
         QTest::newRow("other local port") << u"otherPort"_s << false << false << false << false << none;
@@ -148,9 +151,12 @@ private slots:
         f.feedback.events.clear();
         f.proxy->calls.clear();
         f.proxy->enabled = setting != u"off"_s;
-        f.proxy->setHost = setting == u"elsewhere"_s ? u"10.0.0.8"_s : u"127.0.0.1"_s;
+        f.proxy->setHost =
+            setting == u"elsewhere"_s || setting == u"entry"_s ? u"10.0.0.8"_s : u"127.0.0.1"_s;
         f.proxy->setPort = setting == u"otherPort"_s ? quint16(f.port + 1) : f.port;
         f.proxy->unreadable = setting == u"unreadable"_s;
+        if (setting == u"entry"_s)
+            f.proxy->otherPlaces = {SystemProxyState{true, true, false, u"127.0.0.1"_s, f.port}};
         if (listening)
             QVERIFY(f.corePort.listen(QHostAddress::LocalHost, f.port));
         if (clearFails)
@@ -161,6 +167,8 @@ private slots:
         const bool clearAsked = f.proxy->calls.contains(u"clear"_s);
         QCOMPARE(clearAsked, cleared || clearFails);
         QCOMPARE(f.proxy->enabled, !cleared && setting != u"off"_s);
+        for (const SystemProxyState &place : f.proxy->otherPlaces)
+            QCOMPARE(place.enabled, !cleared);
         QCOMPARE(f.toasts(), toasts);
     }
 
