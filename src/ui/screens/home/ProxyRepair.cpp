@@ -37,8 +37,19 @@ void ProxyRepair::rmIEProxy(QWidget *screen, PlatformServices &platform) {
     if (!repair)
         return;
     DebugLog::write(u"开启自启动位置："_s + repair->folder());
-    if (repair->exists())
+    if (repair->isCurrent())
         return;
+    // One of an earlier build or another install folder may switch the user's own proxy off at every logon
+    // or run a client that is gone. The user chose the repair when it was placed: it is replaced, and
+    // offered again only when that fails.
+    if (repair->exists()) {
+        const PlatformResult replaced = repair->write();
+        if (replaced.ok) {
+            DebugLog::write(u"已替换旧的开机修复脚本："_s + repair->scriptPath());
+            return;
+        }
+        DebugLog::write(u"❌ 错误: "_s + replaced.error);
+    }
 
     MessageDialog::Options o;
     o.iconPath = u":/assets/imgs/dialog/warning.png"_s;
