@@ -620,8 +620,8 @@ private slots:
     }
 
     // The process is ending (session end, a signal): every controller ends its connection before the call
-    // returns, without the event loop; a clear still under way after a drop is finished too. A late answer
-    // of a connect under way brings nothing back.
+    // returns, without the event loop; a clear of the proxy still under way is finished too. A late
+    // answer of a connect under way brings nothing back.
     void exitCleanupEndsEverythingAtOnce_data() {
         QTest::addColumn<QString>("when");
         QTest::addColumn<bool>("clearFails");
@@ -629,7 +629,8 @@ private slots:
         QTest::newRow("connected") << QStringLiteral("connected") << false;
         QTest::newRow("connected, the clear fails") << QStringLiteral("connected") << true;
         QTest::newRow("waiting for the core's port") << QStringLiteral("port") << false;
-        QTest::newRow("the core died, its clear under way") << QStringLiteral("dropping") << false;
+        // The stale proxy found at start is being cleared while nothing is connected.
+        QTest::newRow("a clear under way while idle") << QStringLiteral("clearing") << false;
     }
     void exitCleanupEndsEverythingAtOnce() {
         QFETCH(QString, when);
@@ -643,12 +644,11 @@ private slots:
             f.reply(envelope(200, QStringLiteral("{}")));
             f.state->pressBtn();
             QTRY_COMPARE(f.cores->starts.size(), 1);
-        } else if (when == QStringLiteral("dropping")) {
-            QVERIFY(f.connectOk());
+        } else if (when == QStringLiteral("clearing")) {
             f.proxy->holdAnswers = true;
-            f.cores->lastProcess()->exitNow(1);
-            QVERIFY(!f.state->isConnected());
-            QVERIFY(!f.state->isBusy());
+            f.proxy->enabled = true;
+            f.platform.systemProxy->clear(f.state.get(), {});
+            QVERIFY(f.settled() && !f.state->isConnected());
         }
         if (clearFails)
             f.proxy->clearResult = PlatformResult::failure(QStringLiteral("refused"));
@@ -660,7 +660,7 @@ private slots:
         QVERIFY(!f.state->isConnected());
         QVERIFY(f.settled());
         // Killed within the call; its exit would only be seen on a later turn.
-        const bool coreRan = hadSomething && when != QStringLiteral("dropping");
+        const bool coreRan = hadSomething && when != QStringLiteral("clearing");
         QCOMPARE(f.cores->lastProcess() ? f.cores->lastProcess()->killCount : 0, coreRan ? 1 : 0);
         QCOMPARE(QFile::exists(f.configPath()), false);
         // A late answer of the given-up connect sets nothing.
