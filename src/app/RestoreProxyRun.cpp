@@ -5,6 +5,7 @@
 #include "platform/proxy/SystemProxy.h"
 #include "platform/session/InstanceLock.h"
 #include "platform/session/ParentConsole.h"
+#include "platform/session/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -29,11 +30,20 @@ int RestoreProxyRun::run(int argc, char **argv) {
     QCoreApplication::setOrganizationName(u"Norvel"_s);
     const auto lock = InstanceLock::create(SingleInstance::defaultKey());
     const auto proxy = SystemProxy::create();
-    start(*lock, *proxy, &app, [](int exitCode) { QCoreApplication::exit(exitCode); });
+    const bool clearing = start(*lock, *proxy, &app, [](int exitCode) { QCoreApplication::exit(exitCode); });
+    // The session may end while the setting is being written back (a logoff right after the logon): the
+    // clear is finished before the process goes, never left with part of it written.
+    TerminationSignals::install(&app, [clearing, &proxy] {
+        if (!clearing)
+            return;
+        const PlatformResult result = proxy->clearNow();
+        if (!result.ok)
+            DebugLog::write(u"restore-proxy: ❌ "_s + result.error);
+    });
     return QCoreApplication::exec();
 }
 
-void RestoreProxyRun::start(InstanceLock &lock, SystemProxy &proxy, QObject *context,
+bool RestoreProxyRun::start(InstanceLock &lock, SystemProxy &proxy, QObject *context,
                             std::function<void(int)> done) {
     QString error;
     const InstanceLock::State state = lock.tryLock(error);
@@ -43,7 +53,7 @@ void RestoreProxyRun::start(InstanceLock &lock, SystemProxy &proxy, QObject *con
                                 : u"restore-proxy: ❌ cannot tell whether a client is running ("_s + error +
                                       u"); nothing done"_s);
         QTimer::singleShot(0, context, [done, another] { done(another ? 0 : 1); });
-        return;
+        return false;
     }
     // The lock stays taken until the process ends, so that a client started meanwhile waits for this.
     proxy.clear(context, [done](const PlatformResult &result) {
@@ -51,4 +61,5 @@ void RestoreProxyRun::start(InstanceLock &lock, SystemProxy &proxy, QObject *con
             DebugLog::write(u"restore-proxy: ❌ "_s + result.error);
         done(result.ok ? 0 : 1);
     });
+    return true;
 }

@@ -12,7 +12,8 @@ class SystemProxy;
 // `norvel --restore-proxy`: the logon repair. Without a window and without asking a running client to come
 // forward, it does the clear of a disconnect (the user's own setting back where the client's is still in
 // place, else only the client's own setting off), one log line per setting, and exits with 0 on success.
-// While another client of the user runs it does nothing: that one owns the proxy.
+// While another client of the user runs it does nothing: that one owns the proxy. Told to end while it
+// writes (a signal, the console closing), it finishes the clear first.
 class RestoreProxyRun {
 public:
     static inline const QString kOption = QStringLiteral("--restore-proxy");
@@ -23,7 +24,8 @@ public:
     // Windows entry point renames that name in the file that defines `main`, and in no other.)
     static int run(int argc, char **argv);
     // The run itself, for an application object that exists: the lock is `lock`, the setting `proxy`.
-    // `done` gets the exit code, on the event loop.
-    static void start(InstanceLock &lock, SystemProxy &proxy, QObject *context,
+    // `done` gets the exit code, on the event loop. True when a clear was started: an end of the process
+    // before its answer must finish it with clearNow().
+    static bool start(InstanceLock &lock, SystemProxy &proxy, QObject *context,
                       std::function<void(int exitCode)> done);
 };

@@ -20,7 +20,7 @@ const QByteArray kShown = "shown\n";
 } // namespace
 
 SingleInstance::SingleInstance(const QString &key, QObject *parent)
-    : QObject(parent), m_name(serverName(key)), m_lock(InstanceLock::create(key)) {
+    : QObject(parent), m_lock(InstanceLock::create(key)) {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::answerLaterLaunches);
     connect(&m_probe, &QLocalSocket::connected, this, &SingleInstance::askThePrimary);
@@ -60,16 +60,11 @@ QString SingleInstance::defaultKey() {
 }
 
 QString SingleInstance::serverName(const QString &key) {
-    return InstanceLock::socketName(key);
+    return InstanceLock::create(key)->serverName();
 }
 
 void SingleInstance::start(std::function<void(Role)> done) {
     m_done = std::move(done);
-    if (m_name.isEmpty()) {
-        DebugLog::write(u"单实例启动失败：没有本用户的运行目录"_s);
-        finish(Role::Failed);
-        return;
-    }
     tryLock();
 }
 
@@ -81,6 +76,12 @@ void SingleInstance::tryLock() {
         return;
     case InstanceLock::State::HeldByAnother:
         m_probe.abort();
+        m_name = m_lock->serverName();
+        // The holder has not said where it listens (yet): asked again, as for one that does not answer.
+        if (m_name.isEmpty()) {
+            primaryDidNotAnswer();
+            return;
+        }
         m_probe.connectToServer(m_name);
         return;
     case InstanceLock::State::Failed:
@@ -153,15 +154,16 @@ void SingleInstance::answerLaterLaunches() {
 
 void SingleInstance::becomePrimary() {
     m_probe.abort();
+    m_name = m_lock->serverName();
     // With the lock held no other client listens: a socket file left by one that crashed must not keep
     // this one from listening. It lies in this user's own folder, so it is this user's to remove.
-    QLocalServer::removeServer(m_name);
-    if (!m_server.listen(m_name)) {
-        // Going on unheard would let a later start run a second client beside this one.
-        DebugLog::write(u"单实例监听失败："_s + m_server.errorString());
-        finish(Role::Failed);
-        return;
-    }
+    if (!m_name.isEmpty())
+        QLocalServer::removeServer(m_name);
+    // The lock alone keeps a second client out: one that cannot listen still runs, and a later start
+    // waits for the lock instead of coming to it.
+    if (m_name.isEmpty() || !m_server.listen(m_name))
+        DebugLog::write(u"单实例监听失败，后来的启动无法唤起本窗口："_s +
+                        (m_name.isEmpty() ? u"没有监听的位置"_s : m_server.errorString()));
     finish(Role::Primary);
 }
 

@@ -15,12 +15,13 @@
 
 // Keeps one client per user: two clients would fight over the proxy core and the system proxy. The start
 // that takes the instance lock is the primary and listens on a local socket in the user's own runtime
-// folder (a pipe named with the user's SID on Windows, open to this user alone); a later start connects,
-// asks it to come to the front and exits once the primary has said it did. A primary that is ending says
-// nothing, and the later start waits for the lock as for one that does not answer: it starts once the
-// primary is gone. Only the lock decides: a socket that does not answer is never taken from a live
-// primary. Each side checks that the other runs as the same user. When the lock or the socket cannot be
-// had, the start fails rather than run a second client unnoticed.
+// folder (on Windows a pipe whose name the primary draws at random and hands only to this user's session);
+// a later start connects, asks it to come to the front and exits once the primary has said it did. A
+// primary that is ending says nothing, and the later start waits for the lock as for one that does not
+// answer: it starts once the primary is gone. Only the lock decides: a socket that does not answer is never
+// taken from a live primary, and a primary that cannot listen still runs, unreachable. Each side checks
+// that the other runs as the same user. When the lock cannot be had, the start fails rather than run a
+// second client unnoticed.
 class AppWindow;
 
 class SingleInstance : public QObject {
@@ -35,7 +36,7 @@ public:
     // long while it keeps the lock; a start that gives up sooner is a lost launch.
     static constexpr std::chrono::milliseconds kLockWait{30000};
 
-    // `key` names the lock and the socket; where the socket lives is serverName(key).
+    // `key` names the lock and the socket; where the socket lives is serverName(key) once the primary runs.
     explicit SingleInstance(const QString &key, QObject *parent = nullptr);
     ~SingleInstance() override;
 
@@ -48,7 +49,7 @@ public:
 
     // The name of this user's lock and socket.
     static QString defaultKey();
-    // The socket's full name; empty when this user has no place for it.
+    // Where the primary of `key` listens; empty when there is none (yet).
     static QString serverName(const QString &key);
 
 signals:

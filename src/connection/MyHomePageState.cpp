@@ -499,7 +499,10 @@ void MyHomePageState::endConnectionAndDispose() {
 
 bool MyHomePageState::endNow() {
     const bool coreRunning = m_ssProcess && m_ssProcess->isRunning();
-    if (!m_isConnected && m_phase == Phase::Idle && !coreRunning)
+    // A clear that no connection waits for (of the stale proxy found at start, of a failed connect's part
+    // set) may still be writing the user's setting back: it is finished now, not cut off half-way.
+    const bool proxyWriting = m_platform.systemProxy->writing();
+    if (!m_isConnected && m_phase == Phase::Idle && !coreRunning && !proxyWriting)
         return true;
     // Whatever was under way is given up; its late answers are dropped.
     ++m_attempt;

@@ -100,7 +100,8 @@ public:
     // deletes itself once nothing it started can still answer.
     void endConnectionAndDispose();
     // For the end of the process (ExitCleanup): a connection that is up or under way ends before this
-    // returns, the core killed and the proxy cleared. False when the proxy could not be cleared.
+    // returns, the core killed and the proxy cleared; so does a clear of the proxy still under way. False
+    // when the proxy could not be cleared.
     bool endNow();
 
     // Points the system proxy at the core again after another program changed it, without taking that

@@ -13,7 +13,9 @@
 
 #include "UserProxyFixture.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -67,6 +69,26 @@ private:
         std::_Exit(QCoreApplication::exec());
     }
 
+    // Starts this program as the connected client; true once it says it is connected.
+    static bool startConnectedClient(QProcess &client, QByteArray &output) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"NORVEL_CHILD_CLIENT"_s, u"1"_s);
+        client.setProcessEnvironment(env);
+        client.start(QCoreApplication::applicationFilePath());
+        return QTest::qWaitFor(
+            [&] { return (output += client.readAllStandardOutput()).contains("CONNECTED"); }, 30000);
+    }
+
+    // The KDE setting, line by line: KConfig may write the keys in another order.
+    static QStringList kioslaverc() {
+        QFile file(qEnvironmentVariable("XDG_CONFIG_HOME") + u"/kioslaverc"_s);
+        QStringList lines = file.open(QIODevice::ReadOnly)
+                                ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                : QStringList();
+        lines.sort();
+        return lines;
+    }
+
 private slots:
     void initTestCase() {
         if (qEnvironmentVariableIsSet("NORVEL_CHILD_CLIENT"))
@@ -91,14 +113,9 @@ private slots:
         QFETCH(int, signalNumber);
         QVERIFY(GnomeProxySettings::write(UserProxy::office()).ok);
         QTRY_VERIFY_WITH_TIMEOUT(cores().isEmpty(), 5000);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"NORVEL_CHILD_CLIENT"_s, u"1"_s);
         QProcess client;
-        client.setProcessEnvironment(env);
-        client.start(QCoreApplication::applicationFilePath());
         QByteArray output;
-        QTRY_VERIFY2_WITH_TIMEOUT((output += client.readAllStandardOutput()).contains("CONNECTED"),
-                                  output.constData(), 30000);
+        QVERIFY2(startConnectedClient(client, output), output.constData());
         QTRY_COMPARE_WITH_TIMEOUT(UserProxy::current().httpHost, u"127.0.0.1"_s, 10000);
         QVERIFY(!cores().isEmpty());
 
@@ -124,6 +141,57 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(UserProxy::current(), UserProxy::office(), 10000);
         QVERIFY(!QFile::exists(SavedProxySetting::defaultPath()));
+    }
+
+    // KDE's setting is written one command at a time on the event loop. The core dies while connected,
+    // and the session ends (SIGTERM) just after the clear that gives the user's setting back has made its
+    // first write: the client finishes that clear before it goes. The next clear (the next start, the logon
+    // repair) then finds nothing of the client's.
+    void kdeRestoreCutByTheEnd() {
+        const QString kwriteconfig = QStandardPaths::findExecutable(u"kwriteconfig5"_s);
+        if (kwriteconfig.isEmpty() || QStandardPaths::findExecutable(u"kreadconfig5"_s).isEmpty())
+            QSKIP("kwriteconfig5/kreadconfig5 are not installed (scripts/setup installs libkf5config-bin)");
+        const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+        qputenv("XDG_CURRENT_DESKTOP", "KDE");
+        const auto restoreDesktop = qScopeGuard([&] { qputenv("XDG_CURRENT_DESKTOP", desktop); });
+        // The user's own KDE setting: no proxy.
+        QProcess write;
+        write.start(kwriteconfig, {u"--file"_s, u"kioslaverc"_s, u"--group"_s, u"Proxy Settings"_s,
+                                   u"--key"_s, u"ProxyType"_s, u"0"_s});
+        QVERIFY(write.waitForFinished() && write.exitCode() == 0);
+        const QStringList users = kioslaverc();
+        QTRY_VERIFY_WITH_TIMEOUT(cores().isEmpty(), 5000);
+
+        QProcess client;
+        QByteArray output;
+        QVERIFY2(startConnectedClient(client, output), output.constData());
+        QTRY_VERIFY_WITH_TIMEOUT(kioslaverc().contains(u"ProxyType=1"_s), 10000);
+        const QStringList connected = kioslaverc();
+        QProcess pgrep;
+        pgrep.start(u"pgrep"_s, {u"-P"_s, QString::number(client.processId()), u"-x"_s, u"xray"_s});
+        QVERIFY(pgrep.waitForFinished());
+        const pid_t core = pid_t(QString::fromUtf8(pgrep.readAllStandardOutput()).trimmed().toInt());
+        QVERIFY(core > 0);
+        ::kill(core, SIGKILL); // the core dies while connected
+        // Polled without the event loop, so that the signal follows the first write at once.
+        QElapsedTimer waited;
+        waited.start();
+        while (kioslaverc() == connected && waited.elapsed() < 10000)
+            ::usleep(200);
+        ::kill(pid_t(client.processId()), SIGTERM); // the session ends now
+        QVERIFY(client.waitForFinished(10000));
+        output += client.readAllStandardOutput();
+        QCOMPARE(client.exitCode(), 128 + SIGTERM);
+        QCOMPARE(kioslaverc(), users);
+        QVERIFY2(!QFile::exists(SavedProxySetting::defaultPath()), output.constData());
+
+        SystemProxyLinux next;
+        QObject context;
+        std::optional<PlatformResult> cleared;
+        next.clear(&context, [&](const PlatformResult &r) { cleared = r; });
+        QTRY_VERIFY_WITH_TIMEOUT(cleared.has_value(), 10000);
+        QVERIFY2(cleared->ok, qPrintable(cleared->error));
+        QCOMPARE(kioslaverc(), users);
     }
 };
 

@@ -9,9 +9,11 @@
 #include "UserProxyFixture.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -77,7 +79,7 @@ private slots:
         if (QStandardPaths::findExecutable(u"gio"_s).isEmpty())
             QSKIP("gio is not installed (scripts/setup installs libglib2.0-bin)");
         QTemporaryDir dir;
-        const QString folder = dir.filePath(u"Nor vel \"q\" $HOME `id` \\ 100% %f"_s);
+        const QString folder = dir.filePath(u"Nor vel \"q\" $HOME `id` \\ 100% %f a=b"_s);
         QVERIFY(QDir().mkpath(folder));
         // Stands in for the client there and keeps what it writes.
         const QString client = folder + u"/norvel"_s;
@@ -107,6 +109,77 @@ private slots:
         QFile output(log);
         QVERIFY(output.open(QIODevice::ReadOnly));
         QVERIFY(output.readAll().contains("system proxy [gnome]: ✅ the user's own setting is back"));
+    }
+
+    // The session ends (SIGTERM) while the repair writes KDE's setting back one command at a time: the
+    // repair finishes the clear before it goes, and the user's own proxy is whole again. A stand-in
+    // kwriteconfig5 holds the first write for a moment, so that the signal comes in the middle.
+    void repairCutByASignalFinishes() {
+        const QString kwriteconfig = QStandardPaths::findExecutable(u"kwriteconfig5"_s);
+        if (kwriteconfig.isEmpty() || QStandardPaths::findExecutable(u"kreadconfig5"_s).isEmpty())
+            QSKIP("kwriteconfig5/kreadconfig5 are not installed (scripts/setup installs libkf5config-bin)");
+        QTemporaryDir dir;
+        const QByteArray home = qgetenv("XDG_CONFIG_HOME");
+        const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(u"config"_s)));
+        qputenv("XDG_CURRENT_DESKTOP", "KDE");
+        const auto restoreEnvironment = qScopeGuard([&] {
+            qputenv("XDG_CONFIG_HOME", home);
+            qputenv("XDG_CURRENT_DESKTOP", desktop);
+        });
+        QVERIFY(QDir().mkpath(dir.filePath(u"config"_s)));
+        const QString kioslaverc = dir.filePath(u"config/kioslaverc"_s);
+        const QByteArray own = "[Proxy Settings]\nProxyType=1\nhttpProxy=http://office-proxy.example 3128\n";
+        {
+            QFile file(kioslaverc);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(own);
+        }
+        // Line by line: KConfig may write the keys in another order.
+        auto readKio = [&kioslaverc] {
+            QFile file(kioslaverc);
+            QStringList lines = file.open(QIODevice::ReadOnly)
+                                    ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                    : QStringList();
+            lines.sort();
+            return lines;
+        };
+        const QStringList before = readKio();
+        {
+            SystemProxyLinux crashed;
+            QObject context;
+            std::optional<PlatformResult> result;
+            crashed.set(u"127.0.0.1"_s, 10808, &context, [&](const PlatformResult &r) { result = r; });
+            QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000);
+            QVERIFY2(result->ok, qPrintable(result->error));
+        }
+        QVERIFY(readKio().contains(u"httpsProxy=http://127.0.0.1 10808"_s));
+
+        QVERIFY(QDir().mkpath(dir.filePath(u"bin"_s)));
+        const QString held = dir.filePath(u"first-write-held"_s);
+        {
+            QFile standIn(dir.filePath(u"bin/kwriteconfig5"_s));
+            QVERIFY(standIn.open(QIODevice::WriteOnly));
+            standIn.write(
+                QStringLiteral("#!/bin/sh\nif [ ! -e '%1' ]; then : > '%1'; sleep 1; fi\nexec '%2' \"$@\"\n")
+                    .arg(held, kwriteconfig)
+                    .toUtf8());
+            QVERIFY(standIn.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner));
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"PATH"_s, dir.filePath(u"bin"_s) + u':' + env.value(u"PATH"_s));
+        QProcess repair;
+        repair.setProcessEnvironment(env);
+        repair.setProcessChannelMode(QProcess::MergedChannels);
+        repair.start(m_client, {RestoreProxyRun::kOption});
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(held), 10000);
+        ::kill(pid_t(repair.processId()), SIGTERM);
+        QVERIFY(repair.waitForFinished(10000));
+        QCOMPARE(repair.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(repair.exitCode(), 128 + SIGTERM);
+        QCOMPARE(readKio(), before);
+        QVERIFY2(!QFile::exists(SavedProxySetting::defaultPath()), repair.readAll().constData());
     }
 
     // While a client of the user runs, the proxy is that client's: the repair leaves everything.

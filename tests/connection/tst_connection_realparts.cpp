@@ -1,3 +1,4 @@
+#include "connection/ExitCleanup.h"
 #include "connection/MyHomePageState.h"
 #include "connection/ProxyGuard.h"
 #include "core/common/LogBuffer.h"
@@ -268,6 +269,36 @@ private slots:
             QVERIFY2(!screen.at(seq).text.contains(QStringLiteral("S3CRET")),
                      qPrintable(screen.at(seq).text));
         QTRY_COMPARE_WITH_TIMEOUT(cores(), QString(), 3000);
+    }
+
+    // The end-of-process clean-up ran while connected and the client went on (a session end that was
+    // cancelled once did this): the user connects again, another program switches the proxy off, and
+    // "重新设置" points it back.
+    void reapplyAfterACancelledSessionEnd() {
+        Client client;
+        MyHomePageState &state = *client.state;
+        state.pressBtn();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isBusy(), 15000);
+        QVERIFY(state.isConnected());
+        QVERIFY(ExitCleanup::runNow());
+        QVERIFY(!state.isConnected());
+        QCOMPARE(proxyMode(), QStringLiteral("'none'"));
+        QTRY_COMPARE_WITH_TIMEOUT(cores(), QString(), 3000);
+
+        state.pressBtn();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isBusy(), 15000);
+        QVERIFY(state.isConnected());
+        QCOMPARE(proxyMode(), QStringLiteral("'manual'"));
+        QSignalSpy told(&state, &MyHomePageState::proxyChangedElsewhere);
+        run(QStringLiteral("gsettings"), {QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"),
+                                          QStringLiteral("mode"), QStringLiteral("none")});
+        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 5000);
+        state.reapplyProxy(); // "重新设置"
+        QTRY_COMPARE_WITH_TIMEOUT(proxyMode(), QStringLiteral("'manual'"), 5000);
+        QTRY_COMPARE(client.feedback.toasts(), QStringList{QStringLiteral("success:已重新设置系统代理")});
+        state.pressBtn();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isConnected() && !state.isBusy(), 5000);
+        QCOMPARE(proxyMode(), QStringLiteral("'none'"));
     }
 
     // Another program switching the GNOME proxy off is told; pointing it back sets it again.

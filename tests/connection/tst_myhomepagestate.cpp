@@ -620,7 +620,8 @@ private slots:
     }
 
     // The process is ending (session end, a signal): every controller ends its connection before the call
-    // returns, without the event loop. A late answer of a connect under way brings nothing back.
+    // returns, without the event loop; a clear of the proxy still under way is finished too. A late
+    // answer of a connect under way brings nothing back.
     void exitCleanupEndsEverythingAtOnce_data() {
         QTest::addColumn<QString>("when");
         QTest::addColumn<bool>("clearFails");
@@ -628,6 +629,8 @@ private slots:
         QTest::newRow("connected") << QStringLiteral("connected") << false;
         QTest::newRow("connected, the clear fails") << QStringLiteral("connected") << true;
         QTest::newRow("waiting for the core's port") << QStringLiteral("port") << false;
+        // The stale proxy found at start is being cleared while nothing is connected.
+        QTest::newRow("a clear under way while idle") << QStringLiteral("clearing") << false;
     }
     void exitCleanupEndsEverythingAtOnce() {
         QFETCH(QString, when);
@@ -644,6 +647,11 @@ private slots:
             f.state->pressBtn();
             // The core's start has been answered, not only asked for.
             QTRY_VERIFY(f.log.anyContains(kConnectedLog));
+        } else if (when == QStringLiteral("clearing")) {
+            f.proxy->holdAnswers = true;
+            f.proxy->enabled = true;
+            f.platform.systemProxy->clear(f.state.get(), {});
+            QVERIFY(f.settled() && !f.state->isConnected());
         }
         if (clearFails)
             f.proxy->clearResult = PlatformResult::failure(QStringLiteral("refused"));
@@ -655,7 +663,8 @@ private slots:
         QVERIFY(!f.state->isConnected());
         QVERIFY(f.settled());
         // Killed within the call; its exit would only be seen on a later turn.
-        QCOMPARE(f.cores->lastProcess() ? f.cores->lastProcess()->killCount : 0, hadSomething ? 1 : 0);
+        const bool coreRan = hadSomething && when != QStringLiteral("clearing");
+        QCOMPARE(f.cores->lastProcess() ? f.cores->lastProcess()->killCount : 0, coreRan ? 1 : 0);
         QCOMPARE(QFile::exists(f.configPath()), false);
         // A late answer of the given-up connect sets nothing.
         QTest::qWait(100);

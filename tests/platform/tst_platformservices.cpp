@@ -36,7 +36,8 @@ private slots:
         QCOMPARE(log.size(), opened ? 0 : 1);
     }
 
-    void repairFileReplacesWholeAndCountsOnlyPresence() {
+    // The file is replaced whole; only exactly this build's content is current, whatever else is there.
+    void repairFileReplacesWholeAndKnowsItsOwnContent() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("开机自动清除IE代理.bat"));
         const QByteArray content("reg add \"HKCU\\Software\" /v ProxyEnable /t REG_DWORD /d 0 /f");
@@ -47,10 +48,15 @@ private slots:
         longer.write(QByteArray(500, 'z'));
         longer.close();
         QVERIFY(repair.exists());
+        QVERIFY(!repair.isCurrent());
         QVERIFY(repair.write().ok);
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), content);
+        QVERIFY(repair.isCurrent());
+        // Same size, other content.
+        QVERIFY(StartupRepairFile(dir.path(), path, QByteArray(content.size(), 'z')).exists());
+        QVERIFY(!StartupRepairFile(dir.path(), path, QByteArray(content.size(), 'z')).isCurrent());
 
         StartupRepairFile nowhere(QStringLiteral("/nonexistent"), QStringLiteral("/nonexistent/x.bat"),
                                   content);
@@ -62,6 +68,7 @@ private slots:
         StartupRepairFile unmade(dir.path(), path, QByteArray());
         QVERIFY(!unmade.write().ok);
         QVERIFY(!unmade.exists());
+        QVERIFY(!unmade.isCurrent());
     }
 
     // On a fresh account the autostart folder does not exist yet; the entry written there runs this
@@ -81,7 +88,8 @@ private slots:
         QVERIFY(entry.open(QIODevice::ReadOnly));
         const QByteArray content = entry.readAll();
         QCOMPARE(content, AutostartEntry::content(QCoreApplication::applicationFilePath()));
-        QVERIFY(content.contains("\nExec=env \"" +
+        // The shell line as the key file holds it: its quotes and $ escaped, then the backslashes doubled.
+        QVERIFY(content.contains("\nExec=/bin/sh -c \"exec \\\\\"\\\\$0\\\\\" \\\\\"\\\\$@\\\\\"\" \"" +
                                  QFile::encodeName(QCoreApplication::applicationFilePath()) +
                                  "\" --restore-proxy\n"));
     }

@@ -82,17 +82,21 @@ private slots:
 #endif
     }
 
-    // A socket that cannot be listened on (here a folder stands at its name) must not make a client that
-    // nobody can reach believe it is the only one.
-    void failedListenIsAFailure() {
+    // A socket that cannot be listened on (here a folder stands at its name; on Windows a pipe another
+    // user took) does not keep the client from starting: the lock alone keeps a second one out. A later
+    // start cannot reach it, waits for the lock and fails rather than run beside it.
+    void failedListenStillStarts() {
 #ifdef Q_OS_UNIX
         const QString key = u"norvel-test-"_s + QUuid::createUuid().toString(QUuid::Id128);
         const QString path = SingleInstance::serverName(key);
         QVERIFY(QDir().mkpath(path));
         LogCapture log;
         SingleInstance instance(key);
-        QCOMPARE(startAndWait(instance), SingleInstance::Role::Failed);
+        QCOMPARE(startAndWait(instance), SingleInstance::Role::Primary);
         QVERIFY(log.anyContains(u"单实例监听失败"_s));
+        SingleInstance later(key);
+        later.setLockWait(std::chrono::milliseconds(SingleInstance::kRetryMs * 3));
+        QCOMPARE(startAndWait(later), SingleInstance::Role::Failed);
         QDir(path).removeRecursively();
 #else
         QSKIP("socket files exist on Unix only");

@@ -73,6 +73,24 @@ inline int run(const std::vector<std::pair<const char *, CaseFunction>> &cases) 
     return failed == 0 ? 0 : 1;
 }
 
+// Runs `program` with `commandLine` (the program's name first) in `folder`, or the current one when empty,
+// and waits up to 30 s; its exit code, or -1 when it could not run.
+inline long runAndWait(const std::wstring &program, std::wstring commandLine,
+                       const std::wstring &folder = {}) {
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &process))
+        return -1;
+    WaitForSingleObject(process.hProcess, 30000);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<long>(exitCode);
+}
+
 // The per-user Internet Settings, read the way Windows holds them.
 inline const wchar_t *const kInternetSettings =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";

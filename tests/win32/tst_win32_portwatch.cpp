@@ -1,6 +1,7 @@
 // Who holds a local port (the TCP table and the test bind), and the change notification on the user's
-// Internet Settings key. The reserved-port mapping (WSAEACCES of an excluded port range) and the power
-// message need a real Windows: Wine has no excluded port ranges and sends no power broadcasts.
+// Internet Settings key. A real excluded port range, the bind Windows refuses on a port held with
+// exclusive access, and the power message need a real Windows: Wine has no excluded port ranges, answers
+// such a bind otherwise, and sends no power broadcasts.
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -62,6 +63,49 @@ void listenerIsNamed(Case &c) {
                L"the owner's name is checked on Windows only");
 }
 
+// A program holding the port with SO_EXCLUSIVEADDRUSE makes Windows refuse the test bind with WSAEACCES,
+// the error of a port the system reserved: the TCP table tells them apart and names the program. Wine has
+// neither excluded port ranges nor Windows' answer to such a bind, so the refusal is also handed to
+// classify() directly, with the program listening and once it is gone.
+void exclusiveHolderIsAProgram(Case &c) {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    BOOL exclusive = TRUE;
+    setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char *>(&exclusive),
+               sizeof(exclusive));
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int size = sizeof(address);
+    if (!c.check(bind(s, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0 && listen(s, 1) == 0 &&
+                     getsockname(s, reinterpret_cast<sockaddr *>(&address), &size) == 0,
+                 L"this program listens on 127.0.0.1 with exclusive access")) {
+        closesocket(s);
+        WSACleanup();
+        return;
+    }
+    const unsigned short port = ntohs(address.sin_port);
+    const LoopbackPort::Check found = LoopbackPort::check(port);
+    c.check(found.state == LoopbackPort::State::Taken,
+            L"the port is a program's, not reserved (bind error " + std::to_wstring(found.bindError) + L")");
+    LoopbackPort::Check refused;
+    refused.bindError = WSAEACCES;
+    LoopbackPort::classify(port, refused);
+    c.check(refused.state == LoopbackPort::State::Taken && refused.listed,
+            L"an access refusal on a port a program listens on is that program's");
+    if (refused.ownerPid != 0)
+        c.check(refused.ownerImage == ownImageName(), L"and names it: " + refused.ownerImage);
+    closesocket(s);
+
+    LoopbackPort::Check reserved;
+    reserved.bindError = WSAEACCES;
+    LoopbackPort::classify(port, reserved);
+    c.check(reserved.state == LoopbackPort::State::Reserved && !reserved.listed,
+            L"an access refusal on a port nobody listens on is the system's reservation");
+    WSACleanup();
+}
+
 // The image name of a process, as the toast shows it.
 void imageNameOfAProcess(Case &c) {
     c.check(LoopbackPort::imageNameOf(GetCurrentProcessId()) == ownImageName(),
@@ -97,6 +141,7 @@ void settingChangeIsNotified(Case &c) {
 
 int main() {
     return run({{"listenerIsNamed", listenerIsNamed},
+                {"exclusiveHolderIsAProgram", exclusiveHolderIsAProgram},
                 {"imageNameOfAProcess", imageNameOfAProcess},
                 {"settingChangeIsNotified", settingChangeIsNotified}});
 }

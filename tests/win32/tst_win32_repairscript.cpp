@@ -52,27 +52,15 @@ bool writeText(const wchar_t *name, const std::wstring &value) {
                            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
-// Runs `cmd /c "script"` in `folder` and gives its exit code, or -1 when it could not run.
-long runWithShell(const std::wstring &script, const std::wstring &folder) {
+// Runs `cmd [options] /c "script"` in `folder` and gives its exit code, or -1 when it could not run.
+long runWithShell(const std::wstring &script, const std::wstring &folder, const std::wstring &options) {
     const std::wstring shell = Win32Processes::systemFolder() + L"\\cmd.exe";
     // The outer quotes are the shell's own: /c keeps what is between them, quotes and all.
-    std::wstring commandLine = L"cmd.exe /c \"\"" + script + L"\"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(shell.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.c_str(), &startup, &process))
-        return -1;
-    WaitForSingleObject(process.hProcess, 30000);
-    DWORD exitCode = 0;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return static_cast<long>(exitCode);
+    return runAndWait(shell, L"cmd.exe " + options + L" /c \"\"" + script + L"\"\"", folder);
 }
 
 // Writes the script for `clientPath` where Windows runs it at logon and runs it; its exit code.
-long writeAndRun(Case &c, const std::wstring &clientPath) {
+long writeAndRun(Case &c, const std::wstring &clientPath, const std::wstring &shellOptions = L"") {
     const std::wstring folder = appDataOfUserWithSpaceAndChinese() + RepairScript::kStartupFolder;
     const std::wstring script = folder + L"\\" + RepairScript::kFileName;
     if (!c.check(makeFolders(folder), L"the Startup folder can be made: " + folder))
@@ -80,7 +68,7 @@ long writeAndRun(Case &c, const std::wstring &clientPath) {
     if (!c.check(writeFile(script, RepairScript::content(clientPath)),
                  L"the script can be written: " + script))
         return -1;
-    return runWithShell(script, folder);
+    return runWithShell(script, folder, shellOptions);
 }
 
 // The client is gone: the LAN proxy goes off only while ProxyServer is the client's address.
@@ -113,15 +101,17 @@ void fallbackSwitchesOffOnlyTheClientsProxy(Case &c) {
 }
 
 // The client is there, in a folder whose name a batch file could misread: the script runs it with the
-// repair mode and leaves the proxy to it.
-void clientIsRunWithItsRepairMode(Case &c) {
-    const std::wstring folder = tempFolder() + L"Nor vel & (100%) ^加速";
+// repair mode and leaves the proxy to it. Also with delayed expansion on (cmd /V:ON here; the user's
+// DelayedExpansion value under Command Processor does the same), which would read "!...!" in the path as
+// a variable.
+void runClientInOddFolder(Case &c, const std::wstring &folderName, const std::wstring &shellOptions) {
+    const std::wstring folder = tempFolder() + folderName + L"加速";
     std::wstring standIn = folder + L"\\norvel.exe";
     if (RepairScript::content(standIn).find("--restore-proxy") == std::string::npos) {
         // The folder's Chinese characters have no place in this OEM code page: only the fallback is written.
         c.check(RepairScript::content(standIn).find("for /f") != std::string::npos,
                 L"a client path the code page cannot hold leaves the fallback");
-        standIn = tempFolder() + L"Nor vel & (100%) ^x\\norvel.exe";
+        standIn = tempFolder() + folderName + L"x\\norvel.exe";
     }
     const std::wstring standInFolder = standIn.substr(0, standIn.find_last_of(L'\\'));
     wchar_t self[MAX_PATH];
@@ -132,10 +122,18 @@ void clientIsRunWithItsRepairMode(Case &c) {
     if (!c.check(writeText(L"ProxyServer", L"127.0.0.1:10808") && writeDword(L"ProxyEnable", 1),
                  L"the proxy can be set"))
         return;
-    const long exitCode = writeAndRun(c, standIn);
+    const long exitCode = writeAndRun(c, standIn, shellOptions);
     c.check(exitCode == static_cast<long>(kStandInExit),
             L"the stand-in client ran with --restore-proxy (exit code " + std::to_wstring(exitCode) + L")");
     c.check(readDword(L"ProxyEnable", 99) == 1, L"the proxy is left to the client's repair mode");
+}
+
+void clientIsRunWithItsRepairMode(Case &c) {
+    runClientInOddFolder(c, L"Nor vel & (100%) ^", L"");
+}
+
+void clientInAFolderWithExclamationMarksUnderDelayedExpansion(Case &c) {
+    runClientInOddFolder(c, L"Nor!vel! & (100%) ^", L"/V:ON");
 }
 
 // A redirected Start menu: the folder comes from the known-folder API, not from APPDATA.
@@ -157,6 +155,8 @@ int main(int argc, char **argv) {
     const int status = run({
         {"fallbackSwitchesOffOnlyTheClientsProxy", fallbackSwitchesOffOnlyTheClientsProxy},
         {"clientIsRunWithItsRepairMode", clientIsRunWithItsRepairMode},
+        {"clientInAFolderWithExclamationMarksUnderDelayedExpansion",
+         clientInAFolderWithExclamationMarksUnderDelayedExpansion},
         {"startupFolderFromTheKnownFolderApi", startupFolderFromTheKnownFolderApi},
     });
     RegDeleteKeyValueW(HKEY_CURRENT_USER, kInternetSettings, L"ProxyServer");

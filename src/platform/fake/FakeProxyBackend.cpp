@@ -41,6 +41,17 @@ SystemProxyState FakeProxyBackend::stateOf(const QJsonObject &s) const {
     return state;
 }
 
+bool FakeProxyBackend::mixesSavedAndOurs(const QJsonObject &s, const QJsonObject &saved, const QString &host,
+                                         quint16 port) const {
+    const QJsonObject ours = setting(true, host, port);
+    for (const QString &key : s.keys() + saved.keys()) {
+        if (key != QStringLiteral("on") && s.value(key) != saved.value(key) &&
+            s.value(key) != ours.value(key))
+            return false;
+    }
+    return true;
+}
+
 void FakeProxyBackend::set(const QString &host, quint16 port, QObject *context, Done done) {
     answer(QStringLiteral("set %1:%2").arg(host).arg(port), setFails, setting(true, host, port), context,
            done);

@@ -19,6 +19,10 @@ public:
     void set(const QString &host, quint16 port, QObject *context, Done done) override;
     void restore(const QJsonObject &setting, QObject *context, Done done) override;
     void switchOff(QObject *context, Done done) override;
+    // As a backend written part by part: "on" is written either way, "host" and "port" hold the saved
+    // value or the client's.
+    bool mixesSavedAndOurs(const QJsonObject &setting, const QJsonObject &saved, const QString &host,
+                           quint16 port) const override;
 
     QStringList calls;
     QJsonObject held = setting(false, {}, 0);

@@ -2,7 +2,9 @@
 
 PlatformResult FakeStartupRepair::write() {
     ++writeCount;
-    if (writeResult.ok)
+    if (writeResult.ok) {
         present = true;
+        outdated = false;
+    }
     return writeResult;
 }

@@ -45,12 +45,26 @@ void FakeSystemProxy::current(QObject *context, StateDone done) {
         Qt::QueuedConnection);
 }
 
+void FakeSystemProxy::states(QObject *context, StatesDone done) {
+    current(context, [this, done = std::move(done)](const SystemProxyState &state) {
+        QList<SystemProxyState> all = otherPlaces;
+        if (state.known)
+            all.prepend(state);
+        done(all);
+    });
+}
+
 void FakeSystemProxy::answer(QObject *context, Done done, PlatformResult result, bool enabledAfter) {
     const QPointer<QObject> guard(context);
     const bool partial = enabledAfter && failedSetEnables;
+    ++m_unanswered;
     auto deliver = [this, guard, done, result, enabledAfter, partial]() {
+        --m_unanswered;
         if (result.ok || partial)
             enabled = enabledAfter;
+        if (result.ok && !enabledAfter)
+            for (SystemProxyState &place : otherPlaces)
+                place.enabled = false;
         if (guard && done)
             done(result);
     };

@@ -14,8 +14,12 @@ public:
     PlatformResult clearNow() override;
     // Answers with `enabled` and the host and port of the last set, or `unreadable` as unknown.
     void current(QObject *context, StateDone done) override;
+    // What current() answers when known, then `otherPlaces`.
+    void states(QObject *context, StatesDone done) override;
     // Records "reapply HOST:PORT"; answers like set().
     void reapply(const QString &host, quint16 port, QObject *context, Done done) override;
+    // While a set, clear or reapply has not answered.
+    bool writing() const override { return m_unanswered > 0; }
 
     // Answers the oldest held call.
     void answerHeld();
@@ -31,9 +35,13 @@ public:
     QString setHost;
     quint16 setPort = 0;
     bool unreadable = false;
+    // Further places that hold a setting of their own (dial-up/VPN entries); a successful clear switches
+    // them off too.
+    QList<SystemProxyState> otherPlaces;
 
 private:
     void answer(QObject *context, Done done, PlatformResult result, bool enabledAfter);
 
     QList<std::function<void()>> m_held;
+    int m_unanswered = 0;
 };

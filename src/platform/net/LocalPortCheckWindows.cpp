@@ -6,8 +6,8 @@
 #include <QObject>
 
 namespace {
-// Through win32/LoopbackPort: the test bind maps WSAEACCES to a reserved port and the TCP table names the
-// listener.
+// Through win32/LoopbackPort: the test bind and the TCP table tell a port the system reserved from one a
+// program holds, and name the program.
 class LocalPortCheckWindows : public LocalPortCheck {
 public:
     void check(quint16 port, QObject *context, Done done) override {

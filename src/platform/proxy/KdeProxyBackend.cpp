@@ -13,9 +13,10 @@ const QString kKioConfig = QStringLiteral("kioslaverc");
 const QString kKioGroup = QStringLiteral("Proxy Settings");
 const QString kProxyType = QStringLiteral("ProxyType");
 const QString kHttpProxy = QStringLiteral("httpProxy");
+const QString kHttpsProxy = QStringLiteral("httpsProxy");
+const QString kNoProxyFor = QStringLiteral("NoProxyFor");
 // Every key set() writes; the switch last.
-const QStringList kKeys = {kHttpProxy, QStringLiteral("httpsProxy"), QStringLiteral("NoProxyFor"),
-                           kProxyType};
+const QStringList kKeys = {kHttpProxy, kHttpsProxy, kNoProxyFor, kProxyType};
 // ProxyType of a manually entered proxy.
 const QString kManualType = QStringLiteral("1");
 const QString kOffType = QStringLiteral("0");
@@ -42,6 +43,15 @@ Command reparse() {
     return {QStringLiteral("dbus-send"),
             {QStringLiteral("--type=signal"), QStringLiteral("/KIO/Scheduler"),
              QStringLiteral("org.kde.KIO.Scheduler.reparseSlaveConfiguration"), QStringLiteral("string:")}};
+}
+
+// What set() writes, key by key in the order of kKeys.
+QList<std::pair<QString, QString>> setValues(const QString &host, quint16 port) {
+    const QString address = QStringLiteral("http://%1 %2").arg(host).arg(port);
+    return {{kHttpProxy, address},
+            {kHttpsProxy, address},
+            {kNoProxyFor, QStringLiteral("localhost,127.0.0.1,::1")},
+            {kProxyType, kManualType}};
 }
 
 PlatformResult failureOf(const CommandResult &result) {
@@ -73,23 +83,21 @@ KdeProxyBackend::KdeProxyBackend(QString kwriteconfig)
           QString(m_kwriteconfig).replace(QStringLiteral("kwriteconfig"), QStringLiteral("kreadconfig"))) {}
 
 QList<Command> KdeProxyBackend::setCommands(const QString &kwriteconfig, const QString &host, quint16 port) {
-    const QString address = QStringLiteral("http://%1 %2").arg(host).arg(port);
-    return {
-        writeKey(kwriteconfig, kHttpProxy, address),
-        writeKey(kwriteconfig, QStringLiteral("httpsProxy"), address),
-        writeKey(kwriteconfig, QStringLiteral("NoProxyFor"), QStringLiteral("localhost,127.0.0.1,::1")),
-        writeKey(kwriteconfig, kProxyType, kManualType),
-        reparse(),
-    };
+    QList<Command> commands;
+    for (const auto &[key, value] : setValues(host, port))
+        commands << writeKey(kwriteconfig, key, value);
+    return commands << reparse();
 }
 
 QList<Command> KdeProxyBackend::clearCommands(const QString &kwriteconfig) {
     return {writeKey(kwriteconfig, kProxyType, kOffType), reparse()};
 }
 
+// The switch goes off first and takes its saved value last: the addresses change under a proxy that is off,
+// so a setting cut off on the way is never a proxy that is on with half of each address.
 std::optional<QList<Command>> KdeProxyBackend::restoreCommands(const QString &kwriteconfig,
                                                                const QJsonObject &setting) {
-    QList<Command> commands;
+    QList<Command> commands{writeKey(kwriteconfig, kProxyType, kOffType)};
     for (const QString &key : kKeys) {
         const QJsonValue value = setting.value(key);
         if (value.isNull())
@@ -153,6 +161,21 @@ void KdeProxyBackend::readKey(int index, QJsonObject found, QObject *context, Re
         });
     process->start(m_kreadconfig, keyArguments(key) << QStringLiteral("--default") << kAbsent);
     CommandRunner::finishIfSynchronous(process);
+}
+
+// The keys are written one command at a time, so a set or a restore cut off between two leaves some keys
+// of each, and the switch may be off from the restore's first step.
+bool KdeProxyBackend::mixesSavedAndOurs(const QJsonObject &setting, const QJsonObject &saved,
+                                        const QString &host, quint16 port) const {
+    for (const auto &[key, ours] : setValues(host, port)) {
+        const QJsonValue now = setting.value(key);
+        if (now == saved.value(key))
+            continue;
+        const QString text = now.toString();
+        if (!now.isString() || (text != ours && !(key == kProxyType && text == kOffType)))
+            return false;
+    }
+    return true;
 }
 
 SystemProxyState KdeProxyBackend::stateOf(const QJsonObject &setting) const {

@@ -17,9 +17,10 @@ public:
     void set(const QString &host, quint16 port, QObject *context, Done done) override;
     void restore(const QJsonObject &setting, QObject *context, Done done) override;
     void switchOff(QObject *context, Done done) override;
+    bool mixesSavedAndOurs(const QJsonObject &setting, const QJsonObject &saved, const QString &host,
+                           quint16 port) const override;
 
-    // The commands, in the order they run; the switch comes last so that nothing uses a half-written
-    // setting.
+    // The commands, in the order they run; a proxy is switched on only once its addresses are whole.
     static QList<CommandRunner::Command> setCommands(const QString &kwriteconfig, const QString &host,
                                                      quint16 port);
     static QList<CommandRunner::Command> clearCommands(const QString &kwriteconfig);

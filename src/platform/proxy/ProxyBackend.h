@@ -33,4 +33,11 @@ public:
     virtual void restore(const QJsonObject &setting, QObject *context, Done done) = 0;
     // Switches the proxy off, for when there is nothing to write back.
     virtual void switchOff(QObject *context, Done done) = 0;
+    // Whether each part of `setting` holds either its value in `saved` or what set(host, port) or
+    // switchOff() writes: what a write of the client's leaves when it is cut off part way, which is still
+    // the client's to give back. Never where every write is whole.
+    virtual bool mixesSavedAndOurs(const QJsonObject & /*setting*/, const QJsonObject & /*saved*/,
+                                   const QString & /*host*/, quint16 /*port*/) const {
+        return false;
+    }
 };

@@ -4,6 +4,7 @@
 #include "platform/CommandRunner.h"
 
 #include <QPointer>
+#include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,20 +24,25 @@ struct RestoringSystemProxy::Run {
     QJsonObject kept;
     std::optional<PlatformResult> failure;
     std::vector<SystemProxyState> states;
-    // Lets the next operation start.
+    // Lets the next operation start; runs once.
     std::function<void()> finished;
     bool evenWithoutCaller = false;
+    bool isClear = false;
     quint64 generation = 0;
-    // Backends a set has started to write, by name.
+    // Backends a write has started to change, by name.
     QStringList started;
 
-    void answer(const PlatformResult &result) const {
-        finished();
+    void finish() {
+        if (finished)
+            std::exchange(finished, nullptr)();
+    }
+    void answer(const PlatformResult &result) {
+        finish();
         if (context && done)
             done(result);
     }
-    void answer(const SystemProxyState &state) const {
-        finished();
+    void answer(const SystemProxyState &state) {
+        finish();
         if (context && stateDone)
             stateDone(state);
         if (context && statesDone)
@@ -72,17 +78,25 @@ RestoringSystemProxy::~RestoringSystemProxy() = default;
 // also when the caller has gone (a clear while the screen closes); only the answer is dropped then.
 // Each operation starts on a later turn, so even a backend that answers at once answers the caller later.
 std::shared_ptr<RestoringSystemProxy::Run>
-RestoringSystemProxy::enqueue(QObject *context, std::function<void(std::shared_ptr<Run>)> start) {
+RestoringSystemProxy::enqueue(QObject *context, Kind kind, std::function<void(std::shared_ptr<Run>)> start) {
     auto run = std::make_shared<Run>();
     run->context = context;
-    run->finished = [this]() {
+    run->generation = m_generation;
+    const bool writes = kind == Kind::Write;
+    if (writes)
+        ++m_writesUnderWay;
+    run->finished = [this, writes, raw = run.get()]() {
         m_busy = false;
+        if (writes)
+            --m_writesUnderWay;
+        if (m_writeRun.get() == raw)
+            m_writeRun.reset();
         QTimer::singleShot(0, m_worker.get(), [this]() { startNext(); });
     };
     m_queue.push_back([run, start]() {
         // Only a clear is worth finishing for a caller that has gone.
         if (!run->context && !run->evenWithoutCaller) {
-            run->finished();
+            run->finish();
             return;
         }
         start(run);
@@ -100,22 +114,24 @@ void RestoringSystemProxy::startNext() {
     next();
 }
 
-// A set that a clearNow() overtook must write nothing more: the clear has already given the setting back.
+// A write that a clearNow() overtook must write nothing more: the clear has already given the setting back.
+// A clear it overtook answers as that clear did; a set or reapply has failed. The answer comes on a later
+// turn, since this may run inside clearNow(), whose caller is ending.
 bool RestoringSystemProxy::cancelled(const std::shared_ptr<Run> &run) {
     if (run->generation == m_generation)
         return false;
-    finishSet(run, PlatformResult::failure(QStringLiteral("cancelled by a clear")));
+    if (m_writeRun == run)
+        m_writeRun.reset();
+    QTimer::singleShot(0, m_worker.get(), [this, run]() {
+        run->answer(run->isClear && m_clearNowResult
+                        ? *m_clearNowResult
+                        : PlatformResult::failure(QStringLiteral("cancelled by a clear")));
+    });
     return true;
 }
 
-void RestoringSystemProxy::finishSet(const std::shared_ptr<Run> &run, const PlatformResult &result) {
-    if (m_setRun == run)
-        m_setRun.reset();
-    run->answer(result);
-}
-
 void RestoringSystemProxy::set(const QString &host, quint16 port, QObject *context, Done done) {
-    auto queued = enqueue(context, [this](std::shared_ptr<Run> run) {
+    auto queued = enqueue(context, Kind::Write, [this](std::shared_ptr<Run> run) {
         if (cancelled(run))
             return;
         QString error;
@@ -124,10 +140,9 @@ void RestoringSystemProxy::set(const QString &host, quint16 port, QObject *conte
             run->answer(PlatformResult::failure(error));
             return;
         }
-        m_setRun = run;
+        m_writeRun = run;
         readBeforeSet(run, 0);
     });
-    queued->generation = m_generation;
     queued->evenWithoutCaller = false;
     queued->done = std::move(done);
     queued->host = host;
@@ -142,19 +157,19 @@ void RestoringSystemProxy::readBeforeSet(std::shared_ptr<Run> run, size_t index)
         return;
     }
     const auto backend = run->backends[index];
-    backend->read(m_worker.get(), [this, run, index, backend](const PlatformResult &result,
-                                                              const QJsonObject &setting) {
-        if (cancelled(run))
-            return;
-        if (!result.ok) {
-            // What cannot be saved is not overwritten.
-            finishSet(run, PlatformResult::failure(result.error +
-                                                   QStringLiteral("; the proxy setting was left as it is")));
-            return;
-        }
-        run->found.insert(backend->name(), setting);
-        readBeforeSet(run, index + 1);
-    });
+    backend->read(m_worker.get(),
+                  [this, run, index, backend](const PlatformResult &result, const QJsonObject &setting) {
+                      if (cancelled(run))
+                          return;
+                      if (!result.ok) {
+                          // What cannot be saved is not overwritten.
+                          run->answer(PlatformResult::failure(
+                              result.error + QStringLiteral("; the proxy setting was left as it is")));
+                          return;
+                      }
+                      run->found.insert(backend->name(), setting);
+                      readBeforeSet(run, index + 1);
+                  });
 }
 
 // The file keeps the user's setting, never the client's own: a backend that already points at host:port
@@ -174,9 +189,9 @@ void RestoringSystemProxy::saveBeforeSet(std::shared_ptr<Run> run) {
     if (!keep.isEmpty() && keep != earlier) {
         const PlatformResult saved = m_saved.save(keep);
         if (!saved.ok) {
-            finishSet(run, PlatformResult::failure(QStringLiteral("cannot save the current proxy setting (") +
-                                                   saved.error +
-                                                   QStringLiteral("); the proxy setting was left as it is")));
+            run->answer(PlatformResult::failure(QStringLiteral("cannot save the current proxy setting (") +
+                                                saved.error +
+                                                QStringLiteral("); the proxy setting was left as it is")));
             return;
         }
     }
@@ -188,19 +203,19 @@ void RestoringSystemProxy::setNext(std::shared_ptr<Run> run, size_t index) {
     if (cancelled(run))
         return;
     if (index == run->backends.size()) {
-        finishSet(run, PlatformResult::success());
+        run->answer(PlatformResult::success());
         return;
     }
     // No one would be left to clear what this sets.
     if (!run->context) {
-        finishSet(run, PlatformResult::failure(QStringLiteral("given up")));
+        run->answer(PlatformResult::failure(QStringLiteral("given up")));
         return;
     }
     run->started << run->backends[index]->name();
     run->backends[index]->set(run->host, run->port, m_worker.get(),
                               [this, run, index](const PlatformResult &result) {
                                   if (!result.ok) {
-                                      finishSet(run, result);
+                                      run->answer(result);
                                       return;
                                   }
                                   setNext(run, index + 1);
@@ -208,40 +223,60 @@ void RestoringSystemProxy::setNext(std::shared_ptr<Run> run, size_t index) {
 }
 
 void RestoringSystemProxy::clear(QObject *context, Done done) {
-    auto queued = enqueue(context, [this](std::shared_ptr<Run> run) { startClear(run); });
+    auto queued = enqueue(context, Kind::Write, [this](std::shared_ptr<Run> run) { startClear(run); });
     queued->evenWithoutCaller = true;
+    queued->isClear = true;
     queued->done = std::move(done);
 }
 
-// Past the queue: an operation under way is not waited for, since its answers would need the event loop.
-// Commands run to their end before they return, so every backend answers within the call.
+// Past the queue: an operation under way is not waited for, since its answers would need the event loop;
+// it is cancelled, and what it has begun to change is this clear's to give back. Commands run to their end
+// before they return, so every backend answers within the call.
 PlatformResult RestoringSystemProxy::clearNow() {
-    // Every set started or queued before now stops; only the next set() writes again.
+    // Every write started or queued before now stops; only the next set() or reapply() writes again.
     ++m_generation;
-    if (m_setRun) {
-        m_claimed = m_setRun->started;
-        m_setRun.reset();
+    if (m_writeRun) {
+        m_claimed = m_writeRun->started;
+        m_writeRun.reset();
     }
     auto run = std::make_shared<Run>();
     run->context = m_worker.get();
     run->evenWithoutCaller = true;
-    run->finished = [] {};
+    run->isClear = true;
+    run->generation = m_generation;
     auto answer = std::make_shared<std::optional<PlatformResult>>();
     run->done = [answer](const PlatformResult &result) { *answer = result; };
     CommandRunner::setSynchronous(true);
+    m_clearingNow = true;
+    finishPendingCommands();
     startClear(run);
+    m_clearingNow = false;
     CommandRunner::setSynchronous(false);
-    return answer->value_or(
-        PlatformResult::failure(QStringLiteral("the proxy setting did not answer in time")));
+    m_claimed.clear();
+    m_writeRun.reset();
+    m_clearNowResult =
+        answer->value_or(PlatformResult::failure(QStringLiteral("the proxy setting did not answer in time")));
+    return *m_clearNowResult;
+}
+
+// A command of the write under way is still running: it lands now, so that it never lands after the clear
+// has written. Its answer finds the write cancelled.
+void RestoringSystemProxy::finishPendingCommands() {
+    const auto running = m_worker->findChildren<QProcess *>(Qt::FindDirectChildrenOnly);
+    for (QProcess *process : running)
+        CommandRunner::finishIfSynchronous(process);
 }
 
 void RestoringSystemProxy::startClear(std::shared_ptr<Run> run) {
+    if (cancelled(run))
+        return;
     QString error;
     run->backends = backends(error);
     if (run->backends.empty()) {
         run->answer(PlatformResult::failure(error));
         return;
     }
+    m_writeRun = run;
     run->saved = m_saved.load();
     run->kept = run->saved.value_or(QJsonObject());
     clearNext(run, 0);
@@ -250,6 +285,8 @@ void RestoringSystemProxy::startClear(std::shared_ptr<Run> run) {
 // Every backend is cleared even when an earlier one failed: each one left pointing at a dead port is a
 // user without internet.
 void RestoringSystemProxy::clearNext(std::shared_ptr<Run> run, size_t index) {
+    if (cancelled(run))
+        return;
     if (index == run->backends.size()) {
         finishClear(run);
         return;
@@ -262,13 +299,13 @@ void RestoringSystemProxy::clearNext(std::shared_ptr<Run> run, size_t index) {
     };
     const QJsonValue section = run->kept.value(backend->name());
     if (section.isUndefined()) {
-        switchOffIfOurs(backend, next);
+        switchOffIfOurs(run, backend, next);
         return;
     }
     if (!section.isObject() || !backend->stateOf(section.toObject()).known) {
         logSection(backend->name(), QStringLiteral("⚠️ saved copy is damaged and dropped"));
         run->kept.remove(backend->name());
-        switchOffIfOurs(backend, next);
+        switchOffIfOurs(run, backend, next);
         return;
     }
     restoreIfOurs(run, backend, section.toObject(), next);
@@ -281,13 +318,15 @@ bool RestoringSystemProxy::isOurs(const SystemProxyState &state) const {
            (pointsAt(state, kClientHost, kClientPort) || pointsAt(state, m_ourHost, m_ourPort));
 }
 
-// A saved copy goes back only over the client's own setting: a crash may have left the file behind for
-// months, and what the user set since is newer than it.
+// A saved copy goes back only over the client's own setting, whole or part-written: a crash may have left the
+// file behind for months, and what the user set since is newer than it.
 void RestoringSystemProxy::restoreIfOurs(std::shared_ptr<Run> run,
                                          const std::shared_ptr<ProxyBackend> &backend,
                                          const QJsonObject &section, Done next) {
     backend->read(m_worker.get(), [this, run, backend, section, next](const PlatformResult &result,
                                                                       const QJsonObject &setting) {
+        if (cancelled(run))
+            return;
         const QString name = backend->name();
         if (!result.ok) {
             // Whose setting it is cannot be told: nothing is written and the copy waits for the next clear.
@@ -296,7 +335,8 @@ void RestoringSystemProxy::restoreIfOurs(std::shared_ptr<Run> run,
             return;
         }
         const SystemProxyState now = backend->stateOf(setting);
-        if (!isOurs(now) && !m_claimed.contains(name)) {
+        if (!isOurs(now) && !m_claimed.contains(name) &&
+            !backend->mixesSavedAndOurs(setting, section, m_ourHost, m_ourPort)) {
             logSection(name,
                        QStringLiteral("⚠️ changed since it was saved (now %1); left as it is, saved copy "
                                       "dropped")
@@ -305,6 +345,7 @@ void RestoringSystemProxy::restoreIfOurs(std::shared_ptr<Run> run,
             next(PlatformResult::success());
             return;
         }
+        run->started << name;
         backend->restore(section, m_worker.get(),
                          [run, name, section, backend, next](const PlatformResult &r) {
                              if (r.ok) {
@@ -321,16 +362,20 @@ void RestoringSystemProxy::restoreIfOurs(std::shared_ptr<Run> run,
 
 // With nothing saved, a clear (the window closing without a connect, say) must not take away a proxy
 // the user set up: only the client's own setting that is on, or one that cannot be read, is switched off.
-void RestoringSystemProxy::switchOffIfOurs(const std::shared_ptr<ProxyBackend> &backend, Done next) {
+void RestoringSystemProxy::switchOffIfOurs(std::shared_ptr<Run> run,
+                                           const std::shared_ptr<ProxyBackend> &backend, Done next) {
     backend->read(
-        m_worker.get(), [this, backend, next](const PlatformResult &result, const QJsonObject &setting) {
+        m_worker.get(), [this, run, backend, next](const PlatformResult &result, const QJsonObject &setting) {
+            if (cancelled(run))
+                return;
             const QString name = backend->name();
             const SystemProxyState state = result.ok ? backend->stateOf(setting) : SystemProxyState{};
-            if (state.known && !(state.enabled && isOurs(state))) {
+            if (state.known && !(state.enabled && isOurs(state)) && !m_claimed.contains(name)) {
                 logSection(name, QStringLiteral("not the client's (%1); left as it is").arg(describe(state)));
                 next(PlatformResult::success());
                 return;
             }
+            run->started << name;
             backend->switchOff(m_worker.get(), [name, next](const PlatformResult &r) {
                 logSection(name, r.ok ? QStringLiteral("✅ the client's setting is off")
                                       : QStringLiteral("❌ ") + r.error);
@@ -358,12 +403,11 @@ void RestoringSystemProxy::finishClear(std::shared_ptr<Run> run) {
         if (!written.ok)
             DebugLog::write(QStringLiteral("⚠️ ") + written.error);
     }
-    m_claimed.clear();
     run->answer(run->failure.value_or(PlatformResult::success()));
 }
 
 void RestoringSystemProxy::current(QObject *context, StateDone done) {
-    auto queued = enqueue(context, [this](std::shared_ptr<Run> run) {
+    auto queued = enqueue(context, Kind::Read, [this](std::shared_ptr<Run> run) {
         QString error;
         run->backends = backends(error);
         readCurrent(run, 0);
@@ -380,7 +424,12 @@ void RestoringSystemProxy::readCurrent(std::shared_ptr<Run> run, size_t index) {
             if (answer.enabled)
                 break;
         }
-        run->answer(answer);
+        // A read that clearNow() finished waiting for its commands answers on a later turn, not into the
+        // caller that is ending.
+        if (m_clearingNow)
+            QTimer::singleShot(0, m_worker.get(), [run, answer]() { run->answer(answer); });
+        else
+            run->answer(answer);
         return;
     }
     const auto backend = run->backends[index];
@@ -395,7 +444,7 @@ void RestoringSystemProxy::readCurrent(std::shared_ptr<Run> run, size_t index) {
 }
 
 void RestoringSystemProxy::states(QObject *context, StatesDone done) {
-    auto queued = enqueue(context, [this](std::shared_ptr<Run> run) {
+    auto queued = enqueue(context, Kind::Read, [this](std::shared_ptr<Run> run) {
         QString error;
         run->backends = backends(error);
         readCurrent(run, 0);
@@ -406,13 +455,16 @@ void RestoringSystemProxy::states(QObject *context, StatesDone done) {
 // Straight to the writes: what each backend holds now is another program's, and the saved file keeps the
 // user's own.
 void RestoringSystemProxy::reapply(const QString &host, quint16 port, QObject *context, Done done) {
-    auto queued = enqueue(context, [this](std::shared_ptr<Run> run) {
+    auto queued = enqueue(context, Kind::Write, [this](std::shared_ptr<Run> run) {
+        if (cancelled(run))
+            return;
         QString error;
         run->backends = backends(error);
         if (run->backends.empty()) {
             run->answer(PlatformResult::failure(error));
             return;
         }
+        m_writeRun = run;
         setNext(run, 0);
     });
     queued->done = std::move(done);

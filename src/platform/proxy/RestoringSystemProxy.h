@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A system proxy that gives the user's own setting back: before the first set it saves what each backend
@@ -16,8 +17,10 @@
 // setting; one the user (or another program) has changed since is left as it is and its saved copy is
 // dropped. With nothing saved, a clear switches off only the client's own setting. Every clear writes one
 // log line per backend. The saved file goes once no section is left in it. The operating system's class
-// says which backends are in use. clearNow() stops every set started or queued before it; a backend such a
-// set began to write counts as the client's own.
+// says which backends are in use. clearNow() stops every write (set, reapply, clear) started or queued
+// before it and finishes the clear itself; a backend such a write began to change counts as the client's
+// own, and so does one whose parts hold only the saved setting and the client's (a write cut off part way,
+// also by the end of an earlier process).
 class RestoringSystemProxy : public SystemProxy {
 public:
     using Backends = std::vector<std::shared_ptr<ProxyBackend>>;
@@ -32,6 +35,7 @@ public:
     void current(QObject *context, StateDone done) override;
     void states(QObject *context, StatesDone done) override;
     void reapply(const QString &host, quint16 port, QObject *context, Done done) override;
+    bool writing() const override { return m_writesUnderWay > 0; }
 
     const SavedProxySetting &saved() const { return m_saved; }
 
@@ -46,10 +50,12 @@ protected:
 private:
     struct Run;
 
-    std::shared_ptr<Run> enqueue(QObject *context, std::function<void(std::shared_ptr<Run>)> start);
+    enum class Kind { Read, Write };
+    std::shared_ptr<Run> enqueue(QObject *context, Kind kind,
+                                 std::function<void(std::shared_ptr<Run>)> start);
     void startNext();
     bool cancelled(const std::shared_ptr<Run> &run);
-    void finishSet(const std::shared_ptr<Run> &run, const PlatformResult &result);
+    void finishPendingCommands();
 
     void readBeforeSet(std::shared_ptr<Run> run, size_t index);
     void saveBeforeSet(std::shared_ptr<Run> run);
@@ -58,7 +64,7 @@ private:
     void clearNext(std::shared_ptr<Run> run, size_t index);
     void restoreIfOurs(std::shared_ptr<Run> run, const std::shared_ptr<ProxyBackend> &backend,
                        const QJsonObject &section, Done next);
-    void switchOffIfOurs(const std::shared_ptr<ProxyBackend> &backend, Done next);
+    void switchOffIfOurs(std::shared_ptr<Run> run, const std::shared_ptr<ProxyBackend> &backend, Done next);
     bool isOurs(const SystemProxyState &state) const;
     void finishClear(std::shared_ptr<Run> run);
     void readCurrent(std::shared_ptr<Run> run, size_t index);
@@ -70,11 +76,16 @@ private:
     std::unique_ptr<QObject> m_worker;
     std::deque<std::function<void()>> m_queue;
     bool m_busy = false;
-    // A clearNow() raises it: a set started before it stops at its next step.
+    // Sets, reapplies and clears that have not answered yet, queued or under way.
+    int m_writesUnderWay = 0;
+    // A clearNow() raises it: a write started before it stops at its next step.
     quint64 m_generation = 0;
-    // The set under way, if any: a backend it has started to write may hold the client's setting.
-    std::shared_ptr<Run> m_setRun;
-    // Backends a set that a clearNow() cancelled had started to write: their copy is restored even when
-    // they still show the user's setting, since the write may yet land.
+    bool m_clearingNow = false;
+    // What the last clearNow() answered: the answer of every clear it overtook.
+    std::optional<PlatformResult> m_clearNowResult;
+    // The write under way, if any: a backend it has started to change may hold part of the client's setting.
+    std::shared_ptr<Run> m_writeRun;
+    // Backends a write that a clearNow() cancelled had started to change: their copy is restored even when
+    // they show neither the client's setting nor a mixture with it.
     QStringList m_claimed;
 };

@@ -42,7 +42,8 @@ public:
     // Puts the user's own setting saved by set() back, or switches the proxy off when there is none.
     virtual void clear(QObject *context, Done done) = 0;
     // The same as clear(), finished before it returns, for when the process is ending (the session ends, a
-    // signal, the console closes) and the event loop will not turn again. Only then: it waits.
+    // signal, the console closes) and the event loop will not turn again. Only then: it waits. A set,
+    // reapply or clear under way stops, and what it had begun to write is this clear's to give back.
     virtual PlatformResult clearNow() = 0;
     // Reads the current HTTP proxy setting. The default answers "unknown" on the next turn.
     virtual void current(QObject *context, StateDone done);
@@ -52,6 +53,9 @@ public:
     // Points the proxy at host:port again after another program changed it, leaving the saved user setting
     // as it is: the other program's setting is not the user's. The default is set().
     virtual void reapply(const QString &host, quint16 port, QObject *context, Done done);
+    // Whether a set, clear or reapply has begun and not yet answered, or waits its turn: a process that
+    // ends now must finish it with clearNow(), even when it has nothing of its own to end.
+    virtual bool writing() const { return false; }
 
     // The implementation of the operating system the client was built for.
     static std::unique_ptr<SystemProxy> create();

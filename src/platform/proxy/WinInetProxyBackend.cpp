@@ -16,6 +16,13 @@ QString WinInetProxyBackend::sectionOf(const std::wstring &connection) {
     return connection.empty() ? kLanSection : kLanSection + u':' + QString::fromStdWString(connection);
 }
 
+std::optional<std::wstring> WinInetProxyBackend::entryOf(const QString &section) {
+    const QString prefix = kLanSection + u':';
+    if (!section.startsWith(prefix) || section.size() == prefix.size())
+        return std::nullopt;
+    return section.mid(prefix.size()).toStdWString();
+}
+
 void WinInetProxyBackend::read(QObject *, ReadDone done) {
     WinInetProxy::ConnectionSetting setting;
     std::wstring error;

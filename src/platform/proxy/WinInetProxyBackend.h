@@ -4,6 +4,7 @@
 #include "platform/proxy/win32/WinInetProxy.h"
 
 #include <memory>
+#include <optional>
 
 // The per-user Internet Settings proxy of one connection: the LAN, or one dial-up/VPN entry. Each keeps
 // its own section of the saved setting, so that one the user changed is left alone while the others come
@@ -17,6 +18,8 @@ public:
 
     // "wininet" for the LAN, "wininet:" and the name for a dial-up/VPN entry.
     static QString sectionOf(const std::wstring &connection);
+    // The dial-up/VPN entry whose section this is; none for the LAN's or another backend's.
+    static std::optional<std::wstring> entryOf(const QString &section);
 
     QString name() const override { return sectionOf(m_connection); }
     void read(QObject *context, ReadDone done) override;

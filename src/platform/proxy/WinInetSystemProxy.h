@@ -12,10 +12,6 @@ public:
     explicit WinInetSystemProxy(std::shared_ptr<WinInetProxy::Connections> connections,
                                 QString savedPath = SavedProxySetting::defaultPath());
 
-    // Only the stale-proxy check at start reads the current setting, and it needs only the LAN entry, so
-    // this reads that one alone.
-    void current(QObject *context, StateDone done) override;
-
 protected:
     Backends backends(QString &error) override;
     bool backendsAreComplete() const override { return m_entriesListed; }

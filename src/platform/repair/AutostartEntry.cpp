@@ -20,8 +20,7 @@ QString valueEscaped(const QString &text) {
 }
 
 // One argument of the Exec line: quoted, with the characters the quotes do not cover escaped, then the
-// string value escapes, and % doubled so that it is no field code. The program itself is run through
-// env: GLib looks the first argument up before it undoes the doubled %, and finds no such file.
+// string value escapes, and % doubled so that it is no field code.
 QString execArgument(const QString &argument) {
     QString quoted;
     for (const QChar c : argument) {
@@ -33,6 +32,9 @@ QString execArgument(const QString &argument) {
 }
 } // namespace
 
+// The client is not the Exec line's program: GLib looks the program up before it undoes the doubled %, and
+// finds no such file. A fixed shell line runs it instead, handed over as the shell's $0, which is data to
+// the shell whatever it holds; env would take a path with "=" for a variable.
 QByteArray AutostartEntry::content(const QString &clientPath) {
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
@@ -40,7 +42,8 @@ QByteArray AutostartEntry::content(const QString &clientPath) {
                           "NoDisplay=true\n"
                           "X-GNOME-Autostart-enabled=true\n"
                           "TryExec=%1\n"
-                          "Exec=env %2 --restore-proxy\n")
-        .arg(valueEscaped(clientPath), execArgument(clientPath))
+                          "Exec=/bin/sh -c %2 %3 --restore-proxy\n")
+        .arg(valueEscaped(clientPath), execArgument(QStringLiteral("exec \"$0\" \"$@\"")),
+             execArgument(clientPath))
         .toUtf8();
 }

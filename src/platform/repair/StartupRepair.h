@@ -15,8 +15,11 @@ public:
     virtual QString folder() const = 0;
     virtual QString scriptPath() const = 0;
     virtual QByteArray content() const = 0;
-    // Only presence counts; the content is not examined.
+    // Whether a file is there at all, whatever it holds.
     virtual bool exists() const = 0;
+    // Whether the script holds exactly content(): one of an earlier build or of another install folder
+    // repairs the wrong way or runs the wrong program.
+    virtual bool isCurrent() const = 0;
     // Creates or replaces the script with exactly content().
     virtual PlatformResult write() = 0;
 

@@ -1,6 +1,7 @@
 #include "platform/repair/StartupRepairFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -23,6 +24,13 @@ QByteArray StartupRepairFile::content() const {
 
 bool StartupRepairFile::exists() const {
     return QFileInfo(m_path).isFile();
+}
+
+bool StartupRepairFile::isCurrent() const {
+    QFile file(m_path);
+    // Read only when the size matches: the file is not ours to load whatever its size.
+    return !m_content.isEmpty() && QFileInfo(m_path).isFile() && file.size() == m_content.size() &&
+           file.open(QIODevice::ReadOnly) && file.readAll() == m_content;
 }
 
 PlatformResult StartupRepairFile::write() {

@@ -15,6 +15,7 @@ public:
     QString scriptPath() const override;
     QByteArray content() const override;
     bool exists() const override;
+    bool isCurrent() const override;
     PlatformResult write() override;
 
 private:

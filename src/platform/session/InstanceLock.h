@@ -15,11 +15,14 @@ public:
 
     // Never waits. `error` says why on Failed.
     virtual State tryLock(QString &error) = 0;
+    // Where the holder of the lock listens for later starts: the holder gets the name to listen on, a later
+    // start the one the holder listens on. Empty when there is none to be had: this user has no place for
+    // it, or the holder has not chosen one (yet). A path in the user's runtime folder; on Windows, where
+    // pipe names are one namespace for every user, a name the holder draws at random and hands only to this
+    // user's processes of its logon session, so that no other user can take it first.
+    virtual QString serverName() = 0;
 
     // `key` tells the client's lock apart from others; the user is part of the name where the namespace is
     // shared.
     static std::unique_ptr<InstanceLock> create(const QString &key);
-    // Where the instance holding the lock listens for later starts: a path in the user's runtime folder
-    // (empty when there is none), or on Windows a pipe name that carries the user's SID.
-    static QString socketName(const QString &key);
 };

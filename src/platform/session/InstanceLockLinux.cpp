@@ -13,7 +13,7 @@ QString inRuntimeFolder(const QString &name) {
 
 class LockFileInstanceLock : public InstanceLock {
 public:
-    explicit LockFileInstanceLock(const QString &key) {
+    explicit LockFileInstanceLock(const QString &key) : m_serverName(inRuntimeFolder(key)) {
         const QString path = inRuntimeFolder(key + QStringLiteral(".lock"));
         if (!path.isEmpty()) {
             m_file = std::make_unique<QLockFile>(path);
@@ -41,15 +41,15 @@ public:
         }
     }
 
+    // The user's own folder: nobody else can take the name.
+    QString serverName() override { return m_serverName; }
+
 private:
     std::unique_ptr<QLockFile> m_file;
+    QString m_serverName;
 };
 } // namespace
 
 std::unique_ptr<InstanceLock> InstanceLock::create(const QString &key) {
     return std::make_unique<LockFileInstanceLock>(key);
-}
-
-QString InstanceLock::socketName(const QString &key) {
-    return inRuntimeFolder(key);
 }

@@ -63,6 +63,13 @@ private:
         file.write(bytes);
     }
 
+    // A client that pointed `backends` at itself and ended without a clear, leaving the saved file.
+    void crashWhileConnected(const RestoringSystemProxy::Backends &backends) {
+        FakeRestoringProxy crashed(savedPath());
+        crashed.list = backends;
+        QVERIFY(run(crashed, true).ok);
+    }
+
     static PlatformResult run(SystemProxy &proxy, bool set) {
         QObject context;
         std::optional<PlatformResult> result;
@@ -71,6 +78,22 @@ private:
             proxy.set(kHost, kPort, &context, done);
         else
             proxy.clear(&context, done);
+        [&] { QTRY_VERIFY(result.has_value()); }();
+        return result.value_or(PlatformResult::failure(QStringLiteral("no answer")));
+    }
+
+    static QList<SystemProxyState> states(SystemProxy &proxy) {
+        QObject context;
+        std::optional<QList<SystemProxyState>> states;
+        proxy.states(&context, [&](const QList<SystemProxyState> &s) { states = s; });
+        [&] { QTRY_VERIFY(states.has_value()); }();
+        return states.value_or(QList<SystemProxyState>());
+    }
+
+    static PlatformResult reapply(SystemProxy &proxy) {
+        QObject context;
+        std::optional<PlatformResult> result;
+        proxy.reapply(kHost, kPort, &context, [&](const PlatformResult &r) { result = r; });
         [&] { QTRY_VERIFY(result.has_value()); }();
         return result.value_or(PlatformResult::failure(QStringLiteral("no answer")));
     }
@@ -142,11 +165,7 @@ private slots:
         auto kde = std::make_shared<FakeProxyBackend>(QStringLiteral("kde"));
         gnome->held = userSetting();
         kde->held = userSetting();
-        {
-            FakeRestoringProxy crashed(savedPath());
-            crashed.list = {gnome, kde};
-            QVERIFY(run(crashed, true).ok);
-        }
+        crashWhileConnected({gnome, kde});
         gnome->held = newer;
         FakeRestoringProxy next(savedPath());
         next.list = {gnome, kde};
@@ -201,11 +220,7 @@ private slots:
         QFETCH(bool, connectAgain);
         auto backend = std::make_shared<FakeProxyBackend>();
         backend->held = userSetting();
-        {
-            FakeRestoringProxy before(savedPath());
-            before.list = {backend};
-            QVERIFY(run(before, true).ok);
-        } // gone without a clear
+        crashWhileConnected({backend});
         if (repairedAtLogon)
             backend->held.insert(QStringLiteral("on"), false);
         FakeRestoringProxy next(savedPath());
@@ -420,24 +435,104 @@ private slots:
 
         const QJsonObject foreign = FakeProxyBackend::setting(true, QStringLiteral("127.0.0.1"), 7890);
         gnome->held = foreign;
-        QObject context;
-        std::optional<QList<SystemProxyState>> states;
-        proxy.states(&context, [&](const QList<SystemProxyState> &s) { states = s; });
-        QTRY_VERIFY(states.has_value());
-        QCOMPARE(states->size(), 2);
-        QCOMPARE(states->at(0).port, quint16(7890));
-        QCOMPARE(states->at(1).port, kPort);
+        const QList<SystemProxyState> found = states(proxy);
+        QCOMPARE(found.size(), 2);
+        QCOMPARE(found.at(0).port, quint16(7890));
+        QCOMPARE(found.at(1).port, kPort);
 
-        std::optional<PlatformResult> reapplied;
-        proxy.reapply(kHost, kPort, &context, [&](const PlatformResult &r) { reapplied = r; });
-        QTRY_VERIFY(reapplied.has_value());
-        QVERIFY(reapplied->ok);
+        QVERIFY(reapply(proxy).ok);
         QCOMPARE(gnome->held, ourSetting());
         QCOMPARE(savedFile()->value(QStringLiteral("gnome")).toObject(), userSetting());
 
         QVERIFY(run(proxy, false).ok);
         QCOMPARE(gnome->held, userSetting());
         QCOMPARE(kde->held, userSetting());
+    }
+
+    // A write cut off part way (the process ended between two of its parts) leaves some parts of the
+    // user's setting and some of the client's: still the client's to give back. A part that is neither is
+    // the user's newer choice.
+    void partWrittenSettingIsGivenBack_data() {
+        QTest::addColumn<QJsonObject>("found");
+        QTest::addColumn<bool>("givenBack");
+        QTest::newRow("user's address, client's port")
+            << FakeProxyBackend::setting(true, QStringLiteral("office.example"), kPort) << true;
+        QTest::newRow("client's address, user's port, switched off")
+            << FakeProxyBackend::setting(false, kHost, 3128) << true;
+        QTest::newRow("user's address, another port")
+            << FakeProxyBackend::setting(true, QStringLiteral("office.example"), 8080) << false;
+    }
+    void partWrittenSettingIsGivenBack() {
+        QFETCH(QJsonObject, found);
+        QFETCH(bool, givenBack);
+        auto backend = std::make_shared<FakeProxyBackend>();
+        backend->held = userSetting();
+        crashWhileConnected({backend});
+        backend->held = found;
+        FakeRestoringProxy next(savedPath());
+        next.list = {backend};
+        QVERIFY(run(next, false).ok);
+        QCOMPARE(backend->held, givenBack ? userSetting() : found);
+        QVERIFY(!QFile::exists(savedPath()));
+    }
+
+    // The process ends (clearNow) while a clear is giving the user's setting back: the clear under way
+    // stops where it is and answers as clearNow() did, which finishes the work, taking the backend that
+    // clear had begun to write for the client's; nothing is judged changed by the user.
+    void clearNowFinishesAClearUnderWay() {
+        FakeRestoringProxy proxy(savedPath());
+        auto first = std::make_shared<FakeProxyBackend>(QStringLiteral("first"));
+        auto second = std::make_shared<FakeProxyBackend>(QStringLiteral("second"));
+        first->held = userSetting();
+        second->held = userSetting();
+        proxy.list = {first, second};
+        QVERIFY(run(proxy, true).ok);
+        QVERIFY(!proxy.writing());
+        m_log.clear();
+
+        std::optional<PlatformResult> clearNowResult;
+        QObject context;
+        second->answerLater = true;
+        bool ending = false;
+        first->beforeWrite = [&](const QString &call) {
+            if (call == QStringLiteral("restore") && !std::exchange(ending, true))
+                QTimer::singleShot(0, &context, [&] {
+                    second->answerLater = false;
+                    clearNowResult = proxy.clearNow();
+                });
+        };
+        std::optional<PlatformResult> cleared;
+        proxy.clear(&context, [&](const PlatformResult &r) { cleared = r; });
+        QVERIFY(proxy.writing());
+        QTRY_VERIFY(cleared.has_value());
+        QVERIFY(clearNowResult.has_value() && clearNowResult->ok);
+        QVERIFY2(cleared->ok, qPrintable(cleared->error));
+        QVERIFY(!proxy.writing());
+        QCOMPARE(first->held, userSetting());
+        QCOMPARE(second->held, userSetting());
+        QCOMPARE(second->calls.count(QStringLiteral("restore")), 1);
+        QVERIFY(!QFile::exists(savedPath()));
+        QCOMPARE(m_log.filter(QStringLiteral("⚠️")), QStringList());
+    }
+
+    // After a clearNow() the client may go on (the end did not come): a later connect and "重新设置"
+    // write again.
+    void reapplyAfterAClearNow() {
+        FakeRestoringProxy proxy(savedPath());
+        auto backend = std::make_shared<FakeProxyBackend>();
+        backend->held = userSetting();
+        proxy.list = {backend};
+        QVERIFY(run(proxy, true).ok);
+        QVERIFY(proxy.clearNow().ok);
+        QCOMPARE(backend->held, userSetting());
+        QVERIFY(run(proxy, true).ok); // the user connects again
+        QCOMPARE(backend->held, ourSetting());
+        backend->held = FakeProxyBackend::setting(true, QStringLiteral("127.0.0.1"), 7890); // another program
+        const PlatformResult reapplied = reapply(proxy);
+        QVERIFY2(reapplied.ok, qPrintable(reapplied.error));
+        QCOMPARE(backend->held, ourSetting());
+        QVERIFY(run(proxy, false).ok);
+        QCOMPARE(backend->held, userSetting());
     }
 
     // A caller that has gone gets no answer; a clear it asked for still puts the setting back, a set it
@@ -652,27 +747,60 @@ private slots:
     }
 
     // A dial-up/VPN entry deleted since it was saved can never come back: its copy goes. When the entries
-    // cannot be listed, the LAN is still cleared and the entries' copies wait.
+    // cannot be listed, the LAN is still cleared and an entry with a saved copy is reached by its name;
+    // one that cannot be given back is a failure, and its copy waits.
     void wininetEntryList() {
         auto connections = std::make_shared<FakeWinInetConnections>();
+        const auto vpnA = FakeWinInetConnections::proxy(L"VPN A", true, L"vpn-proxy.example:3128");
         connections->held = {{L"", FakeWinInetConnections::proxy(L"", true, L"office.example:3128")},
-                             {L"VPN A", FakeWinInetConnections::proxy(L"VPN A", false, L"")}};
+                             {L"VPN A", vpnA}};
         {
             WinInetSystemProxy crashed(connections, savedPath());
             QVERIFY(run(crashed, true).ok);
         }
+        QCOMPARE(connections->held.at(L"VPN A").server, std::wstring(L"127.0.0.1:10808"));
         connections->listFails = true;
+        connections->refused = {L"VPN A"};
         WinInetSystemProxy next(connections, savedPath());
-        QVERIFY(run(next, false).ok);
+        const PlatformResult refused = run(next, false);
+        QVERIFY(!refused.ok);
+        QVERIFY2(refused.error.contains(QStringLiteral("refused by fake")), qPrintable(refused.error));
         QCOMPARE(connections->held.at(L"").server, std::wstring(L"office.example:3128"));
         QCOMPARE(savedFile()->keys(), QStringList{QStringLiteral("wininet:VPN A")});
-        QCOMPARE(m_log.filter(QStringLiteral("dial-up/VPN entries left as they are")).size(), 1);
+        QCOMPARE(m_log.filter(QStringLiteral("dial-up/VPN entries cannot be listed")).size(), 1);
 
-        connections->listFails = false;
+        connections->refused.clear();
+        QVERIFY(run(next, false).ok);
+        QCOMPARE(connections->held.at(L"VPN A").server, vpnA.server);
+        QCOMPARE(connections->held.at(L"VPN A").flags, vpnA.flags);
+        QVERIFY(!QFile::exists(savedPath()));
+
+        {
+            WinInetSystemProxy crashed(connections, savedPath());
+            connections->listFails = false;
+            QVERIFY(run(crashed, true).ok);
+        }
         connections->held.erase(L"VPN A");
         QVERIFY(run(next, false).ok);
         QVERIFY(!QFile::exists(savedPath()));
         QCOMPARE(m_log.filter(QStringLiteral("[wininet:VPN A]: ⚠️ no longer exists")).size(), 1);
+    }
+
+    // After a crash the LAN was switched off by hand while a dial-up entry still points at the dead port:
+    // what the client reads of the setting includes the entry.
+    void wininetEntryLeftOnIsSeen() {
+        auto connections = std::make_shared<FakeWinInetConnections>();
+        connections->held = {
+            {L"", FakeWinInetConnections::proxy(L"", false, L"127.0.0.1:10808")},
+            {L"宽带连接", FakeWinInetConnections::proxy(L"宽带连接", true, L"127.0.0.1:10808")}};
+        WinInetSystemProxy proxy(connections, savedPath());
+        const SystemProxyState state = current(proxy);
+        QVERIFY(state.known && state.enabled);
+        QCOMPARE(state.port, kPort);
+        const QList<SystemProxyState> found = states(proxy);
+        QCOMPARE(found.size(), 2);
+        QVERIFY(!found.at(0).enabled);
+        QVERIFY(found.at(1).enabled);
     }
 };
 

@@ -1,8 +1,10 @@
 #include "platform/proxy/GnomeProxyBackend.h"
 #include "platform/proxy/GnomeProxySettings.h"
+#include "platform/proxy/KdeProxyBackend.h"
 #include "platform/proxy/SystemProxyLinux.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -149,6 +151,22 @@ private:
     }
 
     static bool inTestSession() { return qEnvironmentVariableIsSet("NORVEL_TEST_SESSION"); }
+
+    static bool kdeToolsInstalled() {
+        return !QStandardPaths::findExecutable(QStringLiteral("kwriteconfig5")).isEmpty() &&
+               !QStandardPaths::findExecutable(QStringLiteral("kreadconfig5")).isEmpty();
+    }
+
+    // The KDE desktop with the real kwriteconfig/kreadconfig on a kioslaverc in `config`, the reparse signal
+    // stubbed; the configuration home comes back when the guard goes.
+    [[nodiscard]] auto useKdeIn(const QTemporaryDir &config) {
+        const QByteArray savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        addStub(QStringLiteral("dbus-send"), 0);
+        qputenv("PATH", QFile::encodeName(m_dir.filePath(QStringLiteral("bin"))) + ':' + m_path);
+        qputenv("XDG_CURRENT_DESKTOP", "KDE");
+        return qScopeGuard([savedConfigHome] { qputenv("XDG_CONFIG_HOME", savedConfigHome); });
+    }
 
     static QString gsettingsGet(const QString &schema, const QString &key) {
         QProcess p;
@@ -484,15 +502,10 @@ private slots:
     void kdeUserSettingComesBack() {
         QFETCH(QVariant, own);
         QFETCH(int, ending);
-        if (QStandardPaths::findExecutable(QStringLiteral("kwriteconfig5")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("kreadconfig5")).isEmpty())
+        if (!kdeToolsInstalled())
             QSKIP("kwriteconfig5/kreadconfig5 are not installed (scripts/setup installs libkf5config-bin)");
         QTemporaryDir config;
-        const QByteArray savedConfigHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-        addStub(QStringLiteral("dbus-send"), 0);
-        qputenv("PATH", QFile::encodeName(m_dir.filePath(QStringLiteral("bin"))) + ':' + m_path);
-        qputenv("XDG_CURRENT_DESKTOP", "KDE");
+        const auto kde = useKdeIn(config);
         {
             QFile file(config.filePath(QStringLiteral("kioslaverc")));
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -510,9 +523,76 @@ private slots:
             }
         }
         connectAndEnd(Ending(ending));
-        const QStringList after = kioslaverc();
-        qputenv("XDG_CONFIG_HOME", savedConfigHome);
-        QCOMPARE(after, before);
+        QCOMPARE(kioslaverc(), before);
+        QVERIFY(!QFile::exists(savedPath()));
+    }
+
+    // KDE's setting is written one command at a time, and the process may end between two (a crash, the
+    // end of the session). The setting such a write leaves, part the user's and part the client's, is
+    // still the client's to give back: the next clear brings the user's own proxy back whole. Also the one
+    // an older build's restore left, which wrote the addresses under a switch that was still on.
+    void kdeWriteCutOffIsGivenBack_data() {
+        QTest::addColumn<QString>("cut"); // set | restore | older restore
+        QTest::addColumn<int>("commandsRun");
+        for (int run = 1; run <= 3; ++run)
+            QTest::addRow("set cut after %d commands", run) << QStringLiteral("set") << run;
+        for (int run = 1; run <= 4; ++run)
+            QTest::addRow("restore cut after %d commands", run) << QStringLiteral("restore") << run;
+        QTest::newRow("older build's restore cut after its first command")
+            << QStringLiteral("older restore") << 1;
+    }
+    void kdeWriteCutOffIsGivenBack() {
+        QFETCH(QString, cut);
+        QFETCH(int, commandsRun);
+        if (!kdeToolsInstalled())
+            QSKIP("kwriteconfig5/kreadconfig5 are not installed (scripts/setup installs libkf5config-bin)");
+        QTemporaryDir config;
+        const auto kde = useKdeIn(config);
+        const QString kioslavercPath = config.filePath(QStringLiteral("kioslaverc"));
+        const QByteArray own = "[Proxy Settings]\nNoProxyFor=.corp.example\nProxyType=1\n"
+                               "httpProxy=http://office-proxy.example 3128\n";
+        auto writeOwn = [&] {
+            QFile file(kioslavercPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(own);
+        };
+        writeOwn();
+        const QStringList before = kioslaverc();
+        {
+            SystemProxyLinux proxy(savedPath());
+            const PlatformResult on = runOp(proxy, true);
+            QVERIFY2(on.ok, qPrintable(on.error));
+        }
+        const std::optional<QJsonObject> saved = SavedProxySetting(savedPath()).load();
+        QVERIFY(saved.has_value());
+        const QJsonObject users = saved->value(QStringLiteral("kde")).toObject();
+        QList<CommandRunner::Command> commands;
+        if (cut == QStringLiteral("set")) {
+            writeOwn(); // as before the set; its copy is saved
+            commands = KdeProxyBackend::setCommands(QStringLiteral("kwriteconfig5"),
+                                                    QStringLiteral("127.0.0.1"), 10808);
+        } else if (cut == QStringLiteral("restore")) {
+            commands = *KdeProxyBackend::restoreCommands(QStringLiteral("kwriteconfig5"), users);
+        } else {
+            commands = {{QStringLiteral("kwriteconfig5"),
+                         {QStringLiteral("--file"), QStringLiteral("kioslaverc"), QStringLiteral("--group"),
+                          QStringLiteral("Proxy Settings"), QStringLiteral("--key"),
+                          QStringLiteral("httpProxy"), users.value(QStringLiteral("httpProxy")).toString()}}};
+        }
+        for (const CommandRunner::Command &command : commands.mid(0, commandsRun)) {
+            QProcess process;
+            process.start(command.program, command.arguments);
+            QVERIFY(process.waitForFinished() && process.exitCode() == 0);
+        }
+        QVERIFY(kioslaverc() != before);
+        // Cut off anywhere, the client's own restore never leaves a proxy on with half of each address.
+        if (cut == QStringLiteral("restore"))
+            QVERIFY(!kioslaverc().contains(QStringLiteral("ProxyType=1")));
+
+        SystemProxyLinux next(savedPath());
+        const PlatformResult off = runOp(next, false);
+        QVERIFY2(off.ok, qPrintable(off.error));
+        QCOMPARE(kioslaverc(), before);
         QVERIFY(!QFile::exists(savedPath()));
     }
 

@@ -41,17 +41,56 @@ private slots:
     void initTestCase() { Motion::setTimeScale(0); }
     void cleanup() { ProxyRepair::setLocalPortForTests(0); }
 
-    void presentScriptOffersNothing() {
+    // The script this build writes is left as it is; one of an earlier build or another install folder
+    // (which may switch the user's own proxy off at every logon) is replaced without asking again.
+    void presentScriptIsThisBuilds_data() {
+        QTest::addColumn<QByteArray>("found");
+        QTest::newRow("this build's") << kScript;
+        QTest::newRow("an earlier build's")
+            << QByteArray("reg add \"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet "
+                          "Settings\" /v ProxyEnable /t REG_DWORD /d 0 /f\r\n");
+        QTest::newRow("another install folder's")
+            << QByteArray("@echo off\r\nif not exist \"D:\\Old\\norvel.exe\" goto fallback\r\n");
+        QTest::newRow("this build's and more") << kScript + "\r\necho more";
+        QTest::newRow("empty") << QByteArray();
+    }
+    void presentScriptIsThisBuilds() {
+        QFETCH(QByteArray, found);
         RepairFixture f;
         QVERIFY(QDir().mkpath(f.folder));
         QFile file(f.script);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("echo whatever is in it");
+        file.write(found);
         file.close();
         ProxyRepair::rmIEProxy(f.home, f.platform);
         QVERIFY(!f.openDialog());
-        QCOMPARE(f.log.lines, QStringList{u"开启自启动位置："_s + f.folder});
-        QCOMPARE(readFile(f.script), QByteArray("echo whatever is in it"));
+        QVERIFY(f.toasts().isEmpty());
+        QCOMPARE(readFile(f.script), kScript);
+        QStringList expected{u"开启自启动位置："_s + f.folder};
+        if (found != kScript)
+            expected << u"已替换旧的开机修复脚本："_s + f.script;
+        QCOMPARE(f.log.lines, expected);
+    }
+
+    // An old script that cannot be replaced (security software guards the folder) is offered as a
+    // missing one is, so that the user can try again.
+    void oldScriptThatCannotBeReplacedIsOffered() {
+        HomeChecksFixture f;
+        auto *repair = static_cast<FakeStartupRepair *>(f.platform.startupRepair.get());
+        repair->present = true;
+        repair->outdated = true;
+        repair->writeResult = PlatformResult::failure(u"refused"_s);
+        f.show();
+        ProxyRepair::rmIEProxy(f.home, f.platform);
+        QPointer<MessageDialog> dialog = f.openDialog();
+        QVERIFY(dialog);
+        QCOMPARE(repair->writeCount, 1);
+        QVERIFY(f.log.anyContains(u"❌ 错误: refused"_s));
+        repair->writeResult = PlatformResult::success();
+        dialog->confirmButton()->click();
+        QTRY_VERIFY(dialog.isNull());
+        QVERIFY(repair->isCurrent());
+        QCOMPARE(f.toasts(), QStringList{u"success:IE代理配置成功！"_s});
     }
 
     void configureWritesTheScript() {
@@ -111,7 +150,7 @@ private slots:
     }
 
     void staleProxy_data() {
-        QTest::addColumn<QString>("setting"); // ours | elsewhere | otherPort | off | unreadable
+        QTest::addColumn<QString>("setting"); // ours | elsewhere | otherPort | off | unreadable | entry
         QTest::addColumn<bool>("listening");
         QTest::addColumn<bool>("clearFails");
         QTest::addColumn<bool>("connected");
@@ -121,6 +160,9 @@ private slots:
         const QStringList none;
         const QStringList done{u"info:检测到失效的系统代理，已自动清除"_s};
         QTest::newRow("dead local port") << u"ours"_s << false << false << false << true << done;
+        // The LAN is the user's own; a dial-up entry still points at the dead port.
+        QTest::newRow("dial-up entry on the dead port")
+            << u"entry"_s << false << false << false << true << done;
         QTest::newRow("live listener") << u"ours"_s << true << false << false << false << none;
         QTest::newRow("points elsewhere") << u"elsewhere"_s << false << false << false << false << none;
         QTest::newRow("other local port") << u"otherPort"_s << false << false << false << false << none;
@@ -148,9 +190,12 @@ private slots:
         f.feedback.events.clear();
         f.proxy->calls.clear();
         f.proxy->enabled = setting != u"off"_s;
-        f.proxy->setHost = setting == u"elsewhere"_s ? u"10.0.0.8"_s : u"127.0.0.1"_s;
+        f.proxy->setHost =
+            setting == u"elsewhere"_s || setting == u"entry"_s ? u"10.0.0.8"_s : u"127.0.0.1"_s;
         f.proxy->setPort = setting == u"otherPort"_s ? quint16(f.port + 1) : f.port;
         f.proxy->unreadable = setting == u"unreadable"_s;
+        if (setting == u"entry"_s)
+            f.proxy->otherPlaces = {SystemProxyState{true, true, false, u"127.0.0.1"_s, f.port}};
         if (listening)
             QVERIFY(f.corePort.listen(QHostAddress::LocalHost, f.port));
         if (clearFails)
@@ -161,6 +206,8 @@ private slots:
         const bool clearAsked = f.proxy->calls.contains(u"clear"_s);
         QCOMPARE(clearAsked, cleared || clearFails);
         QCOMPARE(f.proxy->enabled, !cleared && setting != u"off"_s);
+        for (const SystemProxyState &place : f.proxy->otherPlaces)
+            QCOMPARE(place.enabled, !cleared);
         QCOMPARE(f.toasts(), toasts);
     }
 

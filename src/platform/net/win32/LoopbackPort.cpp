@@ -93,17 +93,22 @@ Check check(unsigned short port) {
     result.bindError = bound == 0 ? 0 : WSAGetLastError();
     closesocket(s);
     WSACleanup();
-    if (bound == 0) {
+    if (bound == 0)
         result.state = State::Free;
-    } else if (result.bindError == WSAEACCES) {
-        result.state = State::Reserved;
-    } else if (result.bindError == WSAEADDRINUSE) {
-        result.state = State::Taken;
-        result.listed = findListener(port, result.ownerPid);
-        if (result.ownerPid != 0)
-            result.ownerImage = imageNameOf(result.ownerPid);
-    }
+    else
+        classify(port, result);
     return result;
+}
+
+void classify(unsigned short port, Check &check) {
+    if (check.bindError != WSAEACCES && check.bindError != WSAEADDRINUSE)
+        return;
+    // A program that holds the port with SO_EXCLUSIVEADDRUSE also makes the bind fail with WSAEACCES:
+    // only a port no program listens on is the system's.
+    check.listed = findListener(port, check.ownerPid);
+    check.state = check.listed || check.bindError == WSAEADDRINUSE ? State::Taken : State::Reserved;
+    if (check.ownerPid != 0)
+        check.ownerImage = imageNameOf(check.ownerPid);
 }
 
 } // namespace LoopbackPort

@@ -21,9 +21,12 @@ struct Check {
     int bindError = 0;
 };
 
-// Binds 127.0.0.1:port as the core would (no socket options): WSAEACCES means the system reserved the port
-// (an excluded port range), WSAEADDRINUSE that a program holds it, which the TCP table then names.
+// Binds 127.0.0.1:port as the core would (no socket options) and classifies a failure.
 Check check(unsigned short port);
+// What a failed bind of `check.bindError` means: WSAEADDRINUSE, or WSAEACCES while the TCP table lists a
+// listener (one holding the port with SO_EXCLUSIVEADDRUSE), is a program, which the table then names;
+// WSAEACCES with no listener is a port the system reserved (an excluded port range).
+void classify(unsigned short port, Check &check);
 
 // Whether a listener on `port` on any local IPv4 or IPv6 address is listed, and its process (0 when the
 // table does not say).

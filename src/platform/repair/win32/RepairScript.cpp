@@ -63,7 +63,10 @@ std::wstring startupFolder() {
 }
 
 std::string content(const std::wstring &clientPath) {
-    std::string script = "@echo off\r\n";
+    // With delayed expansion on (cmd /V:ON, or the DelayedExpansion value under Command Processor) cmd
+    // reads !...! in a line as a variable, even within quotes, and a client folder holding "!" would not
+    // be found. Off for this script alone.
+    std::string script = "@echo off\r\nsetlocal DisableDelayedExpansion\r\n";
     std::string client;
     if (!clientPath.empty() && batchQuoted(clientPath, client)) {
         // Lines, not a bracketed block: cmd expands %errorlevel% in a block before the block runs.

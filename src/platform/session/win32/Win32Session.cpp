@@ -4,6 +4,8 @@
 
 #include <sddl.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -52,6 +54,63 @@ MutexState holdMutex(const std::wstring &name, std::wstring &error) {
         return MutexState::Existed;
     }
     return MutexState::Created;
+}
+
+namespace {
+// A note is its length, then its characters.
+constexpr DWORD kNoteBytes = static_cast<DWORD>(sizeof(std::uint32_t) + kMaxNoteChars * sizeof(wchar_t));
+} // namespace
+
+bool leaveNote(const std::wstring &name, const std::wstring &text, std::wstring &error) {
+    if (text.size() > kMaxNoteChars) {
+        error = L"the note is too long";
+        return false;
+    }
+    // Deliberately never closed, like the mutex: the object lives as long as one handle does.
+    const HANDLE mapping =
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kNoteBytes, name.c_str());
+    const DWORD code = GetLastError();
+    if (mapping == nullptr) {
+        error = L"CreateFileMapping(" + name + L") failed: error " + std::to_wstring(code);
+        return false;
+    }
+    if (code == ERROR_ALREADY_EXISTS) {
+        CloseHandle(mapping);
+        error = name + L" exists already";
+        return false;
+    }
+    void *view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, kNoteBytes);
+    if (view == nullptr) {
+        error = L"MapViewOfFile(" + name + L") failed: error " + std::to_wstring(GetLastError());
+        CloseHandle(mapping);
+        return false;
+    }
+    const auto length = static_cast<std::uint32_t>(text.size());
+    std::memcpy(view, &length, sizeof(length));
+    std::memcpy(static_cast<unsigned char *>(view) + sizeof(length), text.data(),
+                text.size() * sizeof(wchar_t));
+    UnmapViewOfFile(view);
+    return true;
+}
+
+std::wstring readNote(const std::wstring &name) {
+    const HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str());
+    if (mapping == nullptr)
+        return {};
+    const std::unique_ptr<void, decltype(&CloseHandle)> guard(mapping, &CloseHandle);
+    const void *view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, kNoteBytes);
+    if (view == nullptr)
+        return {};
+    std::uint32_t length = 0;
+    std::memcpy(&length, view, sizeof(length));
+    std::wstring text;
+    if (length <= kMaxNoteChars) {
+        text.resize(length);
+        std::memcpy(text.data(), static_cast<const unsigned char *>(view) + sizeof(length),
+                    length * sizeof(wchar_t));
+    }
+    UnmapViewOfFile(view);
+    return text;
 }
 
 } // namespace Win32Session

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -35,8 +37,19 @@ void ProxyRepair::rmIEProxy(QWidget *screen, PlatformServices &platform) {
     if (!repair)
         return;
     DebugLog::write(u"开启自启动位置："_s + repair->folder());
-    if (repair->exists())
+    if (repair->isCurrent())
         return;
+    // One of an earlier build or another install folder may switch the user's own proxy off at every logon
+    // or run a client that is gone. The user chose the repair when it was placed: it is replaced, and
+    // offered again only when that fails.
+    if (repair->exists()) {
+        const PlatformResult replaced = repair->write();
+        if (replaced.ok) {
+            DebugLog::write(u"已替换旧的开机修复脚本："_s + repair->scriptPath());
+            return;
+        }
+        DebugLog::write(u"❌ 错误: "_s + replaced.error);
+    }
 
     MessageDialog::Options o;
     o.iconPath = u":/assets/imgs/dialog/warning.png"_s;
@@ -66,15 +79,18 @@ void ProxyRepair::clearStaleProxy(QWidget *screen, PlatformServices &platform, M
     // The user may press the power button while this runs: from then on the proxy is the connect's.
     auto stillIdle = [guard] { return guard && !guard->isConnected() && !guard->isBusy(); };
 
-    proxy->current(screen, [screen, proxy, stillIdle](const SystemProxyState &current) {
-        if (!current.known) {
+    // Every place the client writes: a dial-up/VPN entry may still point at the dead port while the LAN
+    // setting is off or the user's own.
+    proxy->states(screen, [screen, proxy, stillIdle](const QList<SystemProxyState> &states) {
+        if (states.isEmpty()) {
             DebugLog::write(u"无法读取系统代理设置，不作处理"_s);
             return;
         }
-        if (!pointsAtLocalCore(current) || !stillIdle())
+        const auto stale = std::find_if(states.begin(), states.end(), pointsAtLocalCore);
+        if (stale == states.end() || !stillIdle())
             return;
         HttpUtils::isIPAndPortReachable(
-            current.host, current.port, screen, [screen, proxy, stillIdle](bool reachable) {
+            stale->host, stale->port, screen, [screen, proxy, stillIdle](bool reachable) {
                 if (reachable || !stillIdle())
                     return;
                 DebugLog::write(u"系统代理指向的本地端口无人监听，清除系统代理"_s);

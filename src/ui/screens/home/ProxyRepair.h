@@ -19,7 +19,8 @@ public:
     static inline const QString kStaleProxyClearFailedToast =
         QStringLiteral("清除系统代理失败，请手动关闭系统代理");
 
-    // Offers the logon script that switches the proxy off, as long as it is missing.
+    // Offers the logon script that switches the proxy off, as long as it is missing; one that is not this
+    // build's is replaced.
     static void rmIEProxy(QWidget *screen, PlatformServices &platform);
     // Clears a system proxy that points at the local port while nothing accepts there.
     static void clearStaleProxy(QWidget *screen, PlatformServices &platform, MyHomePageState &state);
