@@ -59,7 +59,13 @@ fi
 # A program that crashes ends with its backtrace on its error output, instead of a crash dialog nobody
 # answers on this display.
 "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrash /t REG_DWORD /d 0 /f >/dev/null
-"$wineserver" -w
+# Wine's start-up processes end by themselves; on a loaded machine they were seen to hang for minutes, so
+# they get a bound and are then ended (the prefix is written by then).
+if ! timeout 120 "$wineserver" -w; then
+    echo "windows-session: Wine's start-up processes did not end within 120 s; ending them" >&2
+    "$wineserver" -k >/dev/null 2>&1 || true
+    timeout 30 "$wineserver" -w || true
+fi
 # One server for the whole run, not one started and stopped by every test program, with Wine's own
 # services already running (started by a test, they would hold on to its output).
 "$wineserver" -p

@@ -210,10 +210,14 @@ private slots:
         };
         if (searchFirst)
             search();
+        // Pressed during the search it is refused: the card is about to change.
         m_page->findChild<QPushButton *>(u"topUp1"_s)->click(); // the card still shows demo
         if (!searchFirst)
             search();
-        QTRY_VERIFY_WITH_TIMEOUT(m_kit->feedback.events.contains(u"success:充值成功"_s), 5000);
+        if (searchFirst)
+            QTRY_COMPARE_WITH_TIMEOUT(card().first(), u"用户账号：other@norvel.example"_s, 5000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(m_kit->feedback.events.contains(u"success:充值成功"_s), 5000);
         QCOMPARE(card().first(), u"用户账号：other@norvel.example"_s);
         QTest::qWait(200);
         QCOMPARE(card().first(), u"用户账号：other@norvel.example"_s);
@@ -223,8 +227,8 @@ private slots:
         // No reload of an account nobody looks at.
         const QString topUp = u"/ssr/ssr-user/topUp/demo@norvel.example/1"_s;
         const QString other = u"/ssr/ssr-user/findByEmail/other@norvel.example"_s;
-        QCOMPARE(sent.mid(1), (searchFirst ? QStringList{other, topUp} : QStringList{topUp, other}));
-        QCOMPARE(told(), QStringList{u"success:充值成功"_s});
+        QCOMPARE(sent.mid(1), (searchFirst ? QStringList{other} : QStringList{topUp, other}));
+        QCOMPARE(told(), searchFirst ? QStringList{} : QStringList{u"success:充值成功"_s});
         QVERIFY(m_page->findChild<QPushButton *>(u"topUp1"_s)->isEnabled());
     }
 

@@ -131,12 +131,12 @@ void AdminPage::findUser() {
         return;
     }
     const int lookUp = ++m_lookUp;
-    m_searching = true;
+    setSearching(true);
     HttpUtils::instance().get(ApiPath(u"/ssr-user/findByEmail"_s).arg(account), this,
                               [this, lookUp](const BaseResponse &res) {
                                   if (lookUp != m_lookUp)
                                       return;
-                                  m_searching = false;
+                                  setSearching(false);
                                   showUser(res);
                                   if (m_toppedUpDuringSearch) {
                                       const ToppedUp done = *std::exchange(m_toppedUpDuringSearch, {});
@@ -209,8 +209,19 @@ void AdminPage::refData(const QString &email, std::function<void(bool told)> don
 
 void AdminPage::setToppingUp(bool toppingUp) {
     m_toppingUp = toppingUp;
+    enableTopUps();
+}
+
+// While a search runs the card may be about to show another account: a top-up pressed then would go to
+// the account leaving the card, and its confirmation would stand over the one arriving.
+void AdminPage::setSearching(bool searching) {
+    m_searching = searching;
+    enableTopUps();
+}
+
+void AdminPage::enableTopUps() {
     for (QPushButton *b : std::as_const(m_topUpButtons))
-        b->setEnabled(!toppingUp);
+        b->setEnabled(!m_toppingUp && !m_searching);
 }
 
 bool AdminPage::showUser(const BaseResponse &res) {

@@ -40,6 +40,8 @@ private:
     // After a successful top-up of `email`: the new end date on the card, then the confirmation.
     void showToppedUp(const QString &email, const QString &confirmation);
     void setToppingUp(bool toppingUp);
+    void setSearching(bool searching);
+    void enableTopUps();
     void refresh();
 
     QString m_email;
