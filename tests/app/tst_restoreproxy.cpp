@@ -77,7 +77,7 @@ private slots:
         if (QStandardPaths::findExecutable(u"gio"_s).isEmpty())
             QSKIP("gio is not installed (scripts/setup installs libglib2.0-bin)");
         QTemporaryDir dir;
-        const QString folder = dir.filePath(u"Nor vel \"q\" $HOME `id` \\ 100% %f"_s);
+        const QString folder = dir.filePath(u"Nor vel \"q\" a=b $HOME `id` \\ 100% %f"_s);
         QVERIFY(QDir().mkpath(folder));
         // Stands in for the client there and keeps what it writes.
         const QString client = folder + u"/norvel"_s;

@@ -81,8 +81,7 @@ private slots:
         QVERIFY(entry.open(QIODevice::ReadOnly));
         const QByteArray content = entry.readAll();
         QCOMPARE(content, AutostartEntry::content(QCoreApplication::applicationFilePath()));
-        QVERIFY(content.contains("\nExec=env \"" +
-                                 QFile::encodeName(QCoreApplication::applicationFilePath()) +
+        QVERIFY(content.contains(" \"" + QFile::encodeName(QCoreApplication::applicationFilePath()) +
                                  "\" --restore-proxy\n"));
     }
 

@@ -20,8 +20,7 @@ QString valueEscaped(const QString &text) {
 }
 
 // One argument of the Exec line: quoted, with the characters the quotes do not cover escaped, then the
-// string value escapes, and % doubled so that it is no field code. The program itself is run through
-// env: GLib looks the first argument up before it undoes the doubled %, and finds no such file.
+// string value escapes, and % doubled so that it is no field code.
 QString execArgument(const QString &argument) {
     QString quoted;
     for (const QChar c : argument) {
@@ -31,16 +30,27 @@ QString execArgument(const QString &argument) {
     }
     return u'"' + valueEscaped(quoted).replace(u'%', QStringLiteral("%%")) + u'"';
 }
+// The client is the argument of a shell that runs it, not the Exec line's program: GLib looks the program
+// up before it undoes a doubled %, and finds no such file, and env would take a path with = for a variable.
+const QString kRunFirstArgument = QStringLiteral("exec \"$0\" \"$@\"");
 } // namespace
 
-QByteArray AutostartEntry::content(const QString &clientPath) {
+QByteArray AutostartEntry::content(const QString &name, const QString &clientPath, const QString &option,
+                                   Listing listing) {
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
-                          "Name=开机自动清除代理\n"
-                          "NoDisplay=true\n"
+                          "Name=%1\n"
+                          "%2"
                           "X-GNOME-Autostart-enabled=true\n"
-                          "TryExec=%1\n"
-                          "Exec=env %2 --restore-proxy\n")
-        .arg(valueEscaped(clientPath), execArgument(clientPath))
+                          "TryExec=%3\n"
+                          "Exec=sh -c %4 %5 %6\n")
+        .arg(valueEscaped(name),
+             listing == Listing::Unlisted ? QStringLiteral("NoDisplay=true\n") : QString(),
+             valueEscaped(clientPath), execArgument(kRunFirstArgument), execArgument(clientPath), option)
         .toUtf8();
+}
+
+QByteArray AutostartEntry::content(const QString &clientPath) {
+    return content(QStringLiteral("开机自动清除代理"), clientPath, QStringLiteral("--restore-proxy"),
+                   Listing::Unlisted);
 }
