@@ -213,5 +213,6 @@ int main(int argc, char **argv) {
     Shots::accountAndStore();
     Shots::inviteAndAdmin();
     Shots::logAndTray();
+    Shots::settings();
     return Shots::failures() == 0 ? 0 : 1;
 }
