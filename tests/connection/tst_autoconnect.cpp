@@ -198,6 +198,32 @@ private slots:
         QCOMPARE(f.requested(), requests);
         QCOMPARE(f.notices, notices);
     }
+
+    // The user pressed the power button while the start was still finding the service: that connect is
+    // the one that counts, and the auto-connect neither presses again nor tells anything.
+    void userConnectsFirst() {
+        Fixture f;
+        AppCommon::setStorage(StoreKeys::kUserToken, u"token"_s);
+        AppCommon::setStorage(StoreKeys::kAutoConnect, StoreKeys::kTrue);
+        AppCommon::setStorage(StoreKeys::kDefLineId, u"7"_s);
+        f.replies.insert("/ssr-user/dueDateTime", envelope(200, u"2031-01-01 00:00:00"_s));
+        f.replies.insert("/ssr-line/v2rayConfig/7/1", envelope(200, u"{\"inbounds\":[]}"_s));
+        f.state = std::make_unique<MyHomePageState>(f.platform);
+        f.state->setTimingForTests({2, 400, 50, f.port});
+        f.autoConnect->start();
+        f.autoConnect->setState(f.state.get());
+        Api::setBaseUrlForTests(f.service.baseUrl());
+        f.state->pressBtn();
+        QTRY_VERIFY(f.state->isConnected() && !f.state->isBusy());
+        f.probe(true);
+        QTRY_VERIFY(f.autoConnect->isFinished());
+        QTest::qWait(100);
+        QVERIFY(f.state->isConnected());
+        QCOMPARE(f.requested(),
+                 (QList<QByteArray>{"/ssr/ssr-line/v2rayConfig/7/1", "/ssr/ssr-user/dueDateTime"}));
+        QCOMPARE(f.notices, QStringList());
+        QCOMPARE(f.cores->starts.size(), 1);
+    }
 };
 
 QTEST_MAIN(TstAutoConnect)

@@ -9,6 +9,8 @@
 #include <QDir>
 
 #include <windows.h>
+
+#include <shellapi.h>
 #else
 #include "platform/launch/LaunchAtLoginLinux.h"
 

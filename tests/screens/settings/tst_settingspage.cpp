@@ -120,6 +120,21 @@ private slots:
         QVERIFY(f.feedback->events.filter(u"error:"_s).isEmpty());
     }
 
+    // A switch changed before the store has answered keeps the user's change, shown and stored.
+    void changeBeforeTheStoreAnswersStands() {
+        HomeFixture f;
+        QVERIFY(f.waitForHome());
+        f.launch->present = true;
+        AppCommon::setStorage(StoreKeys::kAutoConnect, StoreKeys::kFalse);
+        QVERIFY(f.app->navigator()->pushNamed(SettingsPage::kRoute));
+        auto *page = qobject_cast<SettingsPage *>(f.app->navigator()->top());
+        QVERIFY(page);
+        page->autoConnectSwitch()->toggle();
+        QTest::qWait(100);
+        QVERIFY(isChecked(page->autoConnectSwitch()));
+        QCOMPARE(stored(StoreKeys::kAutoConnect), std::optional<QString>(u"true"_s));
+    }
+
     // A change the system refused is told, and the switch shows what is still there.
     void refusedChangeIsShownAsItIs_data() {
         QTest::addColumn<bool>("entry");

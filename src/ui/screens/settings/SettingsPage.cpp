@@ -79,12 +79,15 @@ void SettingsPage::readSettings() {
     const bool autoStart = m_launch && m_launch->isEnabled();
     m_autoStart->setEnabled(m_launch != nullptr);
     showState(m_autoStart, autoStart);
-    AppCommon::getStorage(StoreKeys::kAutoStart, this, [autoStart](std::optional<QString> stored) {
-        if ((stored == StoreKeys::kTrue) != autoStart)
-            AppCommon::setStorage(StoreKeys::kAutoStart, storedFlag(autoStart));
+    // Both answers may come after the user has already changed a switch: then the user's change stands.
+    AppCommon::getStorage(StoreKeys::kAutoStart, this, [this](std::optional<QString> stored) {
+        const bool now = m_launch && m_launch->isEnabled();
+        if ((stored == StoreKeys::kTrue) != now)
+            AppCommon::setStorage(StoreKeys::kAutoStart, storedFlag(now));
     });
     AppCommon::getStorage(StoreKeys::kAutoConnect, this, [this](std::optional<QString> stored) {
-        showState(m_autoConnect, stored == StoreKeys::kTrue);
+        if (!m_autoConnectChanged)
+            showState(m_autoConnect, stored == StoreKeys::kTrue);
     });
     followAutoStart();
 }
@@ -107,6 +110,7 @@ void SettingsPage::setAutoStart(bool on) {
 }
 
 void SettingsPage::setAutoConnect(bool on) {
+    m_autoConnectChanged = true;
     AppCommon::setStorage(StoreKeys::kAutoConnect, storedFlag(on));
 }
 

@@ -38,4 +38,5 @@ private:
     SwitchButton *m_autoStart;
     SwitchButton *m_autoConnect;
     bool m_showing = false;
+    bool m_autoConnectChanged = false;
 };
