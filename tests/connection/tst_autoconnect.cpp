@@ -11,7 +11,11 @@
 #include "core/store/SecureStore.h"
 #include "core/store/StoreKeys.h"
 #include "platform/PlatformServices.h"
+#ifdef Q_OS_WIN
+#include "platform/core/CoreConfigFile.h"
+#else
 #include "platform/core/CoreConfigFileLinux.h"
+#endif
 #include "platform/fake/FakeCoreProcesses.h"
 #include "platform/fake/FakeSystemProxy.h"
 
@@ -58,7 +62,12 @@ private:
             Api::resetForTests();
             platform.systemProxy = std::make_unique<FakeSystemProxy>();
             platform.coreProcesses = std::make_unique<FakeCoreProcesses>();
+#ifdef Q_OS_WIN
+            // The user's temporary folder, which under Wine is the test run's own prefix's.
+            platform.coreConfigFile = CoreConfigFile::create();
+#else
             platform.coreConfigFile = std::make_unique<CoreConfigFileLinux>(dir.filePath(u"norvel"_s));
+#endif
             cores = static_cast<FakeCoreProcesses *>(platform.coreProcesses.get());
             corePort.listen(QHostAddress::LocalHost, 0);
             port = corePort.serverPort();
