@@ -1,7 +1,6 @@
 #include "app/AppTray.h"
 
 #include "app/MyApp.h"
-#include "connection/MyHomePageState.h"
 #include "ui/kit/AppWindow.h"
 #include "ui/kit/Navigator.h"
 #include "ui/screens/tray/SystemTrayIcon.h"
@@ -37,14 +36,6 @@ AppTray::AppTray(TrayIcon *icon, AppWindow *window, MyApp *root) : QObject(root)
     m_icon->show();
 }
 
-// The home screen's state is a direct child of the home screen; any screen of the stack may hold it.
 void AppTray::followHome() {
-    MyHomePageState *state = nullptr;
-    for (QWidget *screen : m_root->navigator()->screens()) {
-        if (auto *found = screen->findChild<MyHomePageState *>(QString(), Qt::FindDirectChildrenOnly)) {
-            state = found;
-            break;
-        }
-    }
-    m_controller->setState(state);
+    m_controller->setState(m_root->homeState());
 }

@@ -41,7 +41,7 @@ MyApp::MyApp(QWidget *parent, int splashMs) : QWidget(parent) {
     m_overlay = new LoadingOverlay(this);
 
     auto *splash = new SplashScreen(splashMs >= 0 ? splashMs : Style::kSplashDurationMs);
-    connect(splash, &SplashScreen::timeUp, this, &MyApp::showFirstScreen);
+    connect(splash, &SplashScreen::timeUp, this, &MyApp::leaveSplash);
     connect(splash, &SplashScreen::firstFramePainted, this, &MyApp::finishStart);
     // A window that starts minimised paints nothing; its icon must not wait for that.
     QTimer::singleShot(kFinishStartAtLatestMs, this, &MyApp::finishStart);
@@ -63,6 +63,30 @@ void MyApp::finishStart() {
     m_started = true;
     Fonts::load();
     emit firstFrameShown();
+}
+
+void MyApp::leaveSplash() {
+    if (m_leftSplash)
+        return;
+    m_leftSplash = true;
+    showFirstScreen();
+}
+
+void MyApp::skipSplash() {
+    leaveSplash();
+}
+
+MyHomePage *MyApp::home() const {
+    for (QWidget *screen : m_navigator->screens()) {
+        if (auto *found = qobject_cast<MyHomePage *>(screen))
+            return found;
+    }
+    return nullptr;
+}
+
+MyHomePageState *MyApp::homeState() const {
+    MyHomePage *found = home();
+    return found ? &found->state() : nullptr;
 }
 
 void MyApp::showHome() {

@@ -1,5 +1,6 @@
 #include "app/AppFeedback.h"
 #include "app/AppTray.h"
+#include "app/AutoStart.h"
 #include "app/ExitGuard.h"
 #include "app/HostMessages.h"
 #include "app/MyApp.h"
@@ -8,6 +9,7 @@
 #include "connection/HostMessageReceiver.h"
 #include "connection/V2rayUtil.h"
 #include "core/api/Api.h"
+#include "core/common/DebugLog.h"
 #include "platform/PlatformServices.h"
 #include "platform/session/ParentConsole.h"
 #include "ui/kit/AppWindow.h"
@@ -19,6 +21,7 @@
 #include "ui/screens/lines/ServerListPage.h"
 #include "ui/screens/log/LogPage.h"
 #include "ui/screens/login/LoginPage.h"
+#include "ui/screens/settings/SettingsPage.h"
 #include "ui/screens/store/OrderHandOff.h"
 
 #include <QApplication>
@@ -41,7 +44,6 @@ void prepareWindow(AppWindow &window) {
     window.move(available.center() - QPoint(size.width() / 2, size.height() / 2));
     window.setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     window.setWindowTitle(u"Norvel加速器"_s);
-    window.bringToFront();
 }
 
 void registerScreens(PlatformServices &platform) {
@@ -50,16 +52,24 @@ void registerScreens(PlatformServices &platform) {
     Navigator::registerRoute(u"/serverList"_s, [] { return new ServerListPage; });
     Navigator::registerRoute(u"/admin"_s, [] { return new AdminPage; });
     Navigator::registerRoute(HostMessages::kLogRoute, [] { return new LogPage; });
+    Navigator::registerRoute(SettingsPage::kRoute, [&platform] { return new SettingsPage(platform); });
 }
 
-// "--route NAME" opens a named route over the home screen once the splash is gone, for testing; the
-// administrator page has no control that leads to it.
-QString routeFromCommandLine() {
+struct StartArguments {
+    // "--route NAME" opens a named route over the home screen once the splash is gone, for testing; the
+    // administrator page has no control that leads to it.
+    QString route;
+    // The system started the client at logon.
+    bool autostart = false;
+};
+
+StartArguments startArguments() {
     QCommandLineParser parser;
     const QCommandLineOption route(u"route"_s, u"Route opened after the splash screen."_s, u"name"_s);
-    parser.addOption(route);
+    const QCommandLineOption autostart(LaunchAtLogin::kOption.mid(2), u"Started at logon."_s);
+    parser.addOptions({route, autostart});
     (void)parser.parse(QCoreApplication::arguments()); // unknown arguments are no reason not to start
-    return parser.value(route);
+    return {parser.value(route), parser.isSet(autostart)};
 }
 
 void openRouteAfterSplash(MyApp *root, const QString &route) {
@@ -87,7 +97,7 @@ int main(int argc, char **argv) {
     ExitGuard::install(app);
     // Only what the splash screen needs comes before its first frame; see MyApp::firstFrameShown.
     Fonts::prepare();
-    const QString startRoute = routeFromCommandLine();
+    const StartArguments arguments = startArguments();
 
     // One set of platform facilities for the whole run: the system proxy, the core and the host channel
     // must not be driven from two places.
@@ -115,14 +125,27 @@ int main(int argc, char **argv) {
         // Decoding the large icon would delay the splash screen.
         QObject::connect(root, &MyApp::firstFrameShown, window.get(),
                          [w = window.get()] { w->setWindowIcon(QIcon(u":/assets/icon.png"_s)); });
-        openRouteAfterSplash(root, startRoute);
+        openRouteAfterSplash(root, arguments.route);
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(root);
         feedback = std::make_unique<AppFeedback>(root);
         UserFeedback::install(feedback.get());
         HostMessages::receive(host, root);
-        AppTray::create(window.get(), root);
+        AppTray *tray = AppTray::create(window.get(), root);
+        AutoStart *autoStart = arguments.autostart ? new AutoStart(root, tray, *platform) : nullptr;
+        if (!autoStart || !autoStart->inTray())
+            window->bringToFront();
+        if (autoStart)
+            autoStart->begin();
+        // A client that was moved since the entry was written is started from where it is now.
+        QObject::connect(root, &MyApp::firstFrameShown, root, [&platform] {
+            if (!platform->launchAtLogin)
+                return;
+            const PlatformResult followed = platform->launchAtLogin->followClient();
+            if (!followed.ok)
+                DebugLog::write(u"❌ 错误: "_s + followed.error);
+        });
     });
     const int status = QApplication::exec();
     UserFeedback::install(nullptr);

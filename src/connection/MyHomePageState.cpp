@@ -35,6 +35,7 @@ MyHomePageState::MyHomePageState(PlatformServices &platform, QObject *parent)
             DebugLog::write(QStringLiteral("wake from sleep: probing xray"));
             m_watchdog->probeNow();
         });
+    readStoredMode();
 }
 
 MyHomePageState::~MyHomePageState() {
@@ -48,7 +49,20 @@ MyHomePageState::~MyHomePageState() {
     }
 }
 
+// A connect reads the line after this read is answered (the store answers in order), so it uses this mode.
+void MyHomePageState::readStoredMode() {
+    AppCommon::getStorage(StoreKeys::kV2rayType, this, [this](std::optional<QString> stored) {
+        const int mode = stored.value_or(QString()).toInt();
+        if (m_modeChosen || (mode != kSmartMode && mode != kGlobalMode) || mode == m_v2rayType)
+            return;
+        m_v2rayType = mode;
+        emit changed();
+    });
+}
+
 void MyHomePageState::setV2rayType(int mode) {
+    m_modeChosen = true;
+    AppCommon::setStorage(StoreKeys::kV2rayType, QString::number(mode));
     if (mode == m_v2rayType)
         return;
     m_v2rayType = mode;

@@ -77,6 +77,7 @@ public:
     // The core started by the last successful start; replaced by each start, never cleared.
     CoreProcess *ssProcess() const { return m_ssProcess; }
     int v2rayType() const { return m_v2rayType; }
+    // The user's choice: kept in the store for the next home screen and the next start.
     void setV2rayType(int mode);
 
     void pressBtn();
@@ -127,6 +128,8 @@ signals:
 private:
     enum class Phase { Idle, Connecting, Disconnecting, Closing };
 
+    void readStoredMode();
+
     void checkLocalPort(const QString &config);
     void launchCore(const QString &config);
     void adoptCore(CoreProcess *process, int attempt, const ConfigSecrets &secrets);
@@ -150,6 +153,8 @@ private:
     Timing m_timing;
     bool m_isConnected = false;
     int m_v2rayType = kSmartMode;
+    // A choice made before the stored mode was read wins over it.
+    bool m_modeChosen = false;
     QPointer<CoreProcess> m_ssProcess;
     // The attempt that started m_ssProcess: an earlier core ending during a new attempt is no failure of it.
     int m_ssProcessAttempt = 0;

@@ -6,6 +6,7 @@ std::unique_ptr<PlatformServices> PlatformServices::createDefault() {
     services->coreProcesses = CoreProcesses::create();
     services->coreConfigFile = CoreConfigFile::create();
     services->startupRepair = StartupRepair::create();
+    services->launchAtLogin = LaunchAtLogin::create();
     services->deviceId = DeviceId::create();
     services->urlOpener = UrlOpener::create();
     services->hostChannel = HostChannel::create();

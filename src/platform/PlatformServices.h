@@ -2,6 +2,7 @@
 
 #include "platform/core/CoreConfigFile.h"
 #include "platform/core/CoreProcesses.h"
+#include "platform/launch/LaunchAtLogin.h"
 #include "platform/net/LocalPortCheck.h"
 #include "platform/proxy/ProxySettingWatch.h"
 #include "platform/proxy/SystemProxy.h"
@@ -21,6 +22,7 @@ public:
     std::unique_ptr<CoreProcesses> coreProcesses;
     std::unique_ptr<CoreConfigFile> coreConfigFile;
     std::unique_ptr<StartupRepair> startupRepair;
+    std::unique_ptr<LaunchAtLogin> launchAtLogin;
     std::unique_ptr<DeviceId> deviceId;
     std::unique_ptr<UrlOpener> urlOpener;
     std::unique_ptr<HostChannel> hostChannel;

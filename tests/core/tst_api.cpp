@@ -139,6 +139,37 @@ private slots:
         QCOMPARE(Api::baseUrl(), start);
     }
 
+    // Whoever waits for the probe hears its end once: a host chosen, or none answering; one who asks
+    // after the end hears it on a later turn; a waiter that is gone hears nothing.
+    void whenProbedTellsTheEnd_data() {
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("chosen") << true;
+        QTest::newRow("none answered") << false;
+    }
+    void whenProbedTellsTheEnd() {
+        QFETCH(bool, reachable);
+        TestHttpServer server;
+        Api::setApiListForTests({{u"127.0.0.1"_s, reachable ? server.port() : closedPort()}});
+        QObject context;
+        QList<bool> before;
+        Api::whenProbed(&context, [&before](bool chosen) { before << chosen; });
+        auto gone = std::make_unique<QObject>();
+        bool goneHeard = false;
+        Api::whenProbed(gone.get(), [&goneHeard](bool) { goneHeard = true; });
+        gone.reset();
+        QTest::qWait(50);
+        QVERIFY(before.isEmpty()); // the probe has not started
+        Api::initBaseUrl();
+        QTRY_COMPARE(before, QList<bool>{reachable});
+        QList<bool> after;
+        Api::whenProbed(&context, [&after](bool chosen) { after << chosen; });
+        QVERIFY(after.isEmpty());
+        QTRY_COMPARE(after, QList<bool>{reachable});
+        QTest::qWait(50);
+        QCOMPARE(before.size(), 1);
+        QVERIFY(!goneHeard);
+    }
+
     void chosenAtMostOnce() {
         TestHttpServer first;
         TestHttpServer second;

@@ -89,6 +89,8 @@ public:
             QVERIFY(press(byName(home(), QStringLiteral("菜单"))));
             QTRY_VERIFY(loginShown() || home()->sideMenu()->isOpen());
             if (!loginShown()) {
+                // The items are there once the menu has slid open.
+                QTRY_VERIFY(byName(home()->menu(), QStringLiteral("退出登录")));
                 QVERIFY(press(byName(home()->menu(), QStringLiteral("退出登录"))));
                 QTRY_VERIFY(loginShown() || dialog());
                 if (MessageDialog *d = dialog(); d && !loginShown())

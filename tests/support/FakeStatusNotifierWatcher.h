@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
+#include <QVariant>
 
 // A panel's side of the StatusNotifier protocol: it says a host is there and takes the items' names. Export
 // it with ExportAllSlots | ExportAllProperties at "/StatusNotifierWatcher" under
@@ -22,6 +24,26 @@ public:
     QStringList items() const {
         QMutexLocker lock(&m_mutex);
         return m_items;
+    }
+
+    // An item's ToolTip property, "(sa(iiay)ss)": icon name, pixmaps, title, description; the title.
+    static QString toolTipTitle(const QVariant &value) {
+        const auto arg = value.value<QDBusArgument>();
+        QString icon, title, description;
+        arg.beginStructure();
+        arg >> icon;
+        arg.beginArray();
+        while (!arg.atEnd()) {
+            int width = 0, height = 0;
+            QByteArray data;
+            arg.beginStructure();
+            arg >> width >> height >> data;
+            arg.endStructure();
+        }
+        arg.endArray();
+        arg >> title >> description;
+        arg.endStructure();
+        return title;
     }
 
 public slots:

@@ -44,26 +44,6 @@ MenuNode readNode(const QDBusArgument &arg) {
     arg.endStructure();
     return node;
 }
-
-// "(sa(iiay)ss)": icon name, pixmaps, title, description.
-QString toolTipTitle(const QVariant &value) {
-    const auto arg = value.value<QDBusArgument>();
-    QString icon, title, description;
-    arg.beginStructure();
-    arg >> icon;
-    arg.beginArray();
-    while (!arg.atEnd()) {
-        int width = 0, height = 0;
-        QByteArray data;
-        arg.beginStructure();
-        arg >> width >> height >> data;
-        arg.endStructure();
-    }
-    arg.endArray();
-    arg >> title >> description;
-    arg.endStructure();
-    return title;
-}
 } // namespace
 
 class TstTraySni : public QObject {
@@ -105,7 +85,7 @@ private slots:
         QTRY_VERIFY(!m_watcher->items().isEmpty());
         const QString item = m_watcher->items().constLast();
 
-        QTRY_COMPARE(toolTipTitle(property(item, u"ToolTip"_s)),
+        QTRY_COMPARE(FakeStatusNotifierWatcher::toolTipTitle(property(item, u"ToolTip"_s)),
                      u"Norvel加速器 - 已连接：日本-东京（智能代理）"_s);
         QCOMPARE(property(item, u"Status"_s).toString(), u"Active"_s);
 
@@ -128,7 +108,8 @@ private slots:
         QCOMPARE(call(click).type(), QDBusMessage::ReplyMessage);
         QTRY_VERIFY(!f.home()->state().isConnected() && f.settled());
         QVERIFY(!f.proxy->enabled);
-        QTRY_COMPARE(toolTipTitle(property(item, u"ToolTip"_s)), u"Norvel加速器 - 未连接"_s);
+        QTRY_COMPARE(FakeStatusNotifierWatcher::toolTipTitle(property(item, u"ToolTip"_s)),
+                     u"Norvel加速器 - 未连接"_s);
         QCOMPARE(menu(item, menuPath).children.value(0).properties.value(u"label"_s).toString(), u"连接"_s);
     }
 

@@ -26,5 +26,6 @@ void loginAndLines();
 void accountAndStore();
 void inviteAndAdmin();
 void logAndTray();
+void settings();
 
 } // namespace Shots

@@ -16,6 +16,7 @@
 #include "ui/kit/QrCodeView.h"
 #include "ui/kit/SideMenu.h"
 #include "ui/kit/Style.h"
+#include "ui/screens/home/HomeMenu.h"
 #include "ui/screens/login/LoginPage.h"
 
 #include <QApplication>
@@ -130,8 +131,8 @@ int main(int argc, char **argv) {
         auto *menuPanel = new QWidget;
         auto *menuColumn = new QVBoxLayout(menuPanel);
         menuColumn->setContentsMargins(24, 80, 12, 24);
-        for (const QString &item :
-             {u"电报群组"_s, u"套餐选择"_s, u"我的优惠券"_s, u"合作推广"_s, u"操作日志"_s, u"退出登录"_s}) {
+        // The home screen's own items, so that the sample follows the menu.
+        for (const QString &item : HomeMenu::kItemTexts) {
             auto *label = new QLabel(item, menuPanel);
             label->setFont(Fonts::text(Style::kBodyFontSize + 2));
             label->setStyleSheet(u"color: white; padding: 10px 0;"_s);
@@ -213,5 +214,6 @@ int main(int argc, char **argv) {
     Shots::accountAndStore();
     Shots::inviteAndAdmin();
     Shots::logAndTray();
+    Shots::settings();
     return Shots::failures() == 0 ? 0 : 1;
 }

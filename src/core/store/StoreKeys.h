@@ -11,4 +11,13 @@ inline const QString kPassword = QStringLiteral("password");
 inline const QString kDefLine = QStringLiteral("defLine");
 inline const QString kDefLineId = QStringLiteral("defLineId");
 inline const QString kDefRegion = QStringLiteral("defRegion");
+// The proxy mode last chosen, "1" or "2": every home screen starts in it, and the start at logon connects in
+// it.
+inline const QString kV2rayType = QStringLiteral("v2rayType");
+// The two switches of the settings screen, kTrue or kFalse; absent is off. The logon entry itself is the
+// truth for the first, and this copy follows it.
+inline const QString kAutoStart = QStringLiteral("autoStart");
+inline const QString kAutoConnect = QStringLiteral("autoConnect");
+inline const QString kTrue = QStringLiteral("true");
+inline const QString kFalse = QStringLiteral("false");
 } // namespace StoreKeys

@@ -30,20 +30,28 @@ QString execArgument(const QString &argument) {
     }
     return u'"' + valueEscaped(quoted).replace(u'%', QStringLiteral("%%")) + u'"';
 }
-} // namespace
-
 // The client is not the Exec line's program: GLib looks the program up before it undoes the doubled %, and
 // finds no such file. A fixed shell line runs it instead, handed over as the shell's $0, which is data to
 // the shell whatever it holds; env would take a path with "=" for a variable.
-QByteArray AutostartEntry::content(const QString &clientPath) {
+const QString kRunFirstArgument = QStringLiteral("exec \"$0\" \"$@\"");
+} // namespace
+
+QByteArray AutostartEntry::content(const QString &name, const QString &clientPath, const QString &option,
+                                   Listing listing) {
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
-                          "Name=开机自动清除代理\n"
-                          "NoDisplay=true\n"
+                          "Name=%1\n"
+                          "%2"
                           "X-GNOME-Autostart-enabled=true\n"
-                          "TryExec=%1\n"
-                          "Exec=/bin/sh -c %2 %3 --restore-proxy\n")
-        .arg(valueEscaped(clientPath), execArgument(QStringLiteral("exec \"$0\" \"$@\"")),
-             execArgument(clientPath))
+                          "TryExec=%3\n"
+                          "Exec=/bin/sh -c %4 %5 %6\n")
+        .arg(valueEscaped(name),
+             listing == Listing::Unlisted ? QStringLiteral("NoDisplay=true\n") : QString(),
+             valueEscaped(clientPath), execArgument(kRunFirstArgument), execArgument(clientPath), option)
         .toUtf8();
+}
+
+QByteArray AutostartEntry::content(const QString &clientPath) {
+    return content(QStringLiteral("开机自动清除代理"), clientPath, QStringLiteral("--restore-proxy"),
+                   Listing::Unlisted);
 }

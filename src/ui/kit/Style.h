@@ -175,6 +175,18 @@ inline constexpr qreal kCouponLineOffsetFactor = 0.023; // of the window width
 inline constexpr int kCouponTitleBarHeight = 56;
 inline constexpr int kCouponEmptyFontSize = 18;
 
+// Switches: a row of text with the switch at its right end
+inline constexpr int kSwitchRowHeight = 56;
+inline constexpr int kSwitchRowFontSize = 15;
+inline constexpr int kSwitchTrackWidth = 46;
+inline constexpr int kSwitchTrackHeight = 26;
+inline constexpr int kSwitchKnobInset = 3;
+inline constexpr int kSwitchGap = 12;
+inline constexpr QRgb kSwitchOffColor = 0xFFBDBDBD;
+inline constexpr QRgb kSwitchKnobColor = 0xFFFFFFFF;
+inline constexpr QRgb kSwitchDisabledTextColor = 0xFF9E9E9E;
+inline constexpr qreal kSwitchDisabledOpacity = 0.45;
+
 // Font sizes (pixels)
 inline constexpr int kBodyFontSize = 14;
 inline constexpr int kTitleFontSize = 17;
@@ -192,6 +204,7 @@ inline constexpr int kIndicatorFadeMs = 150;
 inline constexpr int kSpinnerTurnMs = 1000;
 inline constexpr int kFormNoticeMs = 4000;
 inline constexpr int kFormCompletionMs = 600;
+inline constexpr int kSwitchMs = 150;
 inline constexpr int kMarqueeSpeedPxPerSecond = 50;
 inline constexpr int kMarqueeGap = 60;
 // A notice at reading speed stays easy to follow at this rate (3 px a frame); every frame costs the

@@ -14,6 +14,7 @@
 #include "platform/fake/FakeCoreProcesses.h"
 #include "platform/fake/FakeDeviceId.h"
 #include "platform/fake/FakeHostChannel.h"
+#include "platform/fake/FakeLaunchAtLogin.h"
 #include "platform/fake/FakeStartupRepair.h"
 #include "platform/fake/FakeSystemProxy.h"
 #include "platform/fake/FakeUrlOpener.h"
@@ -25,6 +26,7 @@
 #include "ui/screens/home/MyHomePage.h"
 #include "ui/screens/lines/ServerListPage.h"
 #include "ui/screens/login/LoginPage.h"
+#include "ui/screens/settings/SettingsPage.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -85,11 +87,13 @@ struct HomeFixture {
     FakeCoreProcesses *cores;
     FakeUrlOpener *urls;
     FakeHostChannel *host;
+    FakeLaunchAtLogin *launch;
     std::unique_ptr<AppWindow> window;
     MyApp *app = nullptr;
     std::unique_ptr<RecordingFeedback> feedback;
 
-    HomeFixture() {
+    // Without `showWindow` the window stays hidden, as at a start into the tray.
+    explicit HomeFixture(bool showWindow = true) {
         Motion::setTimeScale(0);
         SecureStore::useMemoryBackendForTests();
         // A signed-in user: without a session the login screen comes first.
@@ -114,10 +118,12 @@ struct HomeFixture {
         platform.deviceId = std::make_unique<FakeDeviceId>();
         platform.urlOpener = std::make_unique<FakeUrlOpener>();
         platform.hostChannel = std::make_unique<FakeHostChannel>();
+        platform.launchAtLogin = std::make_unique<FakeLaunchAtLogin>();
         proxy = static_cast<FakeSystemProxy *>(platform.systemProxy.get());
         cores = static_cast<FakeCoreProcesses *>(platform.coreProcesses.get());
         urls = static_cast<FakeUrlOpener *>(platform.urlOpener.get());
         host = static_cast<FakeHostChannel *>(platform.hostChannel.get());
+        launch = static_cast<FakeLaunchAtLogin *>(platform.launchAtLogin.get());
         V2rayUtil::install(host);
         // The fake core "binds" its port when it starts, like a healthy core.
         corePort.listen(QHostAddress::LocalHost, 0);
@@ -134,6 +140,7 @@ struct HomeFixture {
         });
         Navigator::registerRoute(QStringLiteral("/login"), [this] { return new LoginPage(platform); });
         Navigator::registerRoute(QStringLiteral("/serverList"), [] { return new ServerListPage; });
+        Navigator::registerRoute(SettingsPage::kRoute, [this] { return new SettingsPage(platform); });
         window = std::make_unique<AppWindow>();
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
@@ -142,7 +149,8 @@ struct HomeFixture {
         feedback = std::make_unique<RecordingFeedback>(app);
         UserFeedback::install(feedback.get());
         window->resize(480, 860);
-        window->show();
+        if (showWindow)
+            window->show();
     }
 
     ~HomeFixture() {

@@ -141,6 +141,23 @@ private slots:
         QCOMPARE(f.service.requests().last().target, requested);
     }
 
+    // The mode chosen is kept: the next home screen (the next start) shows it and connects in it.
+    void modeIsKeptForTheNextHomeScreen() {
+        HomeFixture f;
+        QVERIFY(f.waitForHome());
+        auto *mode = f.home()->findChild<V2rayTypeSelectPage *>();
+        ModalLayer::presetNextAnswer(1);
+        pressByAccessibility(mode);
+        QTRY_COMPARE(mode->accessibleName(), u"全局代理"_s);
+        QTRY_VERIFY(!f.window->findChild<ActionSheet *>());
+        f.app->showHome();
+        QTRY_VERIFY(f.home() && f.home()->findChild<V2rayTypeSelectPage *>() != mode);
+        QTRY_COMPARE(f.home()->findChild<V2rayTypeSelectPage *>()->accessibleName(), u"全局代理"_s);
+        QVERIFY(f.waitForHome());
+        QVERIFY(f.connectHome());
+        QCOMPARE(f.service.requests().last().target, "/ssr/ssr-line/v2rayConfig/7/2"_ba);
+    }
+
     void modeSheetIsRefusedWhileConnected() {
         HomeFixture f;
         QVERIFY(f.waitForHome());
@@ -217,6 +234,7 @@ private slots:
         QTest::newRow("我的优惠券") << int(HomeMenu::Coupons) << QString() << QString() << u"CouponList"_s;
         QTest::newRow("合作推广") << int(HomeMenu::Promotion) << QString() << QString() << u"Share"_s;
         QTest::newRow("操作日志") << int(HomeMenu::Log) << QString() << u"toLogcat,null"_s << u"MyHomePage"_s;
+        QTest::newRow("设置") << int(HomeMenu::Settings) << QString() << QString() << u"SettingsPage"_s;
     }
     void menuItemsReachTheirTargets() {
         QFETCH(int, item);

@@ -37,8 +37,8 @@ QPixmap avatar() {
     return out;
 }
 
-const char *const kItemIcons[] = {"telegram", "shopping_cart", "credit_card",
-                                  "share",    "text_snippet",  "logout"};
+const char *const kItemIcons[] = {"telegram",     "shopping_cart", "credit_card", "share",
+                                  "text_snippet", "settings",      "logout"};
 } // namespace
 
 HomeMenu::HomeMenu(QWidget *parent) : QWidget(parent) {

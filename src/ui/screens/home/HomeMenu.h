@@ -6,14 +6,15 @@
 class QLabel;
 class QPushButton;
 
-// The content of the home screen's side menu: avatar, login name, the six items and the footer.
+// The content of the home screen's side menu: avatar, login name, the items and the footer.
 class HomeMenu : public QWidget {
     Q_OBJECT
 public:
-    enum Item { Group, Packages, Coupons, Promotion, Log, Logout };
+    enum Item { Group, Packages, Coupons, Promotion, Log, Settings, Logout };
     static inline const QStringList kItemTexts = {QStringLiteral("电报群组"),   QStringLiteral("套餐选择"),
                                                   QStringLiteral("我的优惠券"), QStringLiteral("合作推广"),
-                                                  QStringLiteral("操作日志"),   QStringLiteral("退出登录")};
+                                                  QStringLiteral("操作日志"),   QStringLiteral("设置"),
+                                                  QStringLiteral("退出登录")};
 
     explicit HomeMenu(QWidget *parent = nullptr);
 

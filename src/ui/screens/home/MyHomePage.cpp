@@ -26,6 +26,7 @@
 #include "ui/screens/invite/Share.h"
 #include "ui/screens/lines/RecentConnection.h"
 #include "ui/screens/lines/ServerListPage.h"
+#include "ui/screens/settings/SettingsPage.h"
 #include "ui/screens/store/CouponList.h"
 #include "ui/screens/store/VPNPackagePage.h"
 
@@ -214,6 +215,10 @@ void MyHomePage::onMenuItem(HomeMenu::Item item) {
         break;
     case HomeMenu::Log:
         V2rayUtil::toLogcat(this);
+        break;
+    case HomeMenu::Settings:
+        if (navigator)
+            navigator->pushNamed(SettingsPage::kRoute);
         break;
     case HomeMenu::Logout:
         logout();

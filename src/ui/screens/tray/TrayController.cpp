@@ -3,6 +3,7 @@
 #include "connection/MyHomePageState.h"
 #include "core/common/AppCommon.h"
 #include "core/common/RecordText.h"
+#include "core/common/UserFeedback.h"
 #include "core/store/StoreKeys.h"
 #include "ui/screens/home/ConnectionStats.h"
 #include "ui/screens/home/V2rayTypeSelectPage.h"
@@ -89,7 +90,20 @@ void TrayController::onTriggered(TrayIcon::Item item) {
 }
 
 void TrayController::onFailure(const QString &toast) {
-    if (m_window.isSeen && m_window.isSeen())
+    if ((m_window.isSeen && m_window.isSeen()) || (m_autoConnect && m_autoConnect->isConnecting()))
         return;
     m_icon.showMessage(kAppName, trayText(toast));
+}
+
+void TrayController::setAutoConnect(AutoConnect *autoConnect) {
+    m_autoConnect = autoConnect;
+    connect(autoConnect, &AutoConnect::notice, this, &TrayController::tell);
+}
+
+void TrayController::tell(const QString &text) {
+    if (m_window.isSeen && m_window.isSeen()) {
+        UserFeedback::current()->showError(text);
+        return;
+    }
+    m_icon.showMessage(kAppName, trayText(text));
 }

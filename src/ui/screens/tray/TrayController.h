@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connection/AutoConnect.h"
 #include "connection/MyHomePageState.h"
 #include "ui/screens/tray/TrayIcon.h"
 
@@ -36,6 +37,11 @@ public:
     // The connection of the home screen now shown, or nullptr while there is none.
     void setState(MyHomePageState *state);
     MyHomePageState *state() const { return m_state; }
+    // The start at logon's own connect: its notices reach the user here, and a failure of that connect is
+    // told by it alone.
+    void setAutoConnect(AutoConnect *autoConnect);
+    // Something no press of the user led to: in the window while the user looks at it, else from the icon.
+    void tell(const QString &text);
 
 private:
     void refresh();
@@ -46,6 +52,7 @@ private:
     TrayIcon &m_icon;
     Window m_window;
     QPointer<MyHomePageState> m_state;
+    QPointer<AutoConnect> m_autoConnect;
     bool m_shownConnected = false;
     // "line name-region" of the stored line, read when the connection came up.
     QString m_region;
