@@ -3,13 +3,16 @@
 #include "app/ExitGuard.h"
 #include "app/HostMessages.h"
 #include "app/MyApp.h"
+#include "app/RemoveUserDataRun.h"
 #include "app/RestoreProxyRun.h"
 #include "app/SingleInstance.h"
 #include "connection/HostMessageReceiver.h"
 #include "connection/V2rayUtil.h"
 #include "core/api/Api.h"
+#include "core/common/DebugLog.h"
 #include "platform/PlatformServices.h"
 #include "platform/session/ParentConsole.h"
+#include "platform/session/SetupMarker.h"
 #include "ui/kit/AppWindow.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Navigator.h"
@@ -80,6 +83,8 @@ void openRouteAfterSplash(MyApp *root, const QString &route) {
 int main(int argc, char **argv) {
     if (RestoreProxyRun::requested(argc, argv))
         return RestoreProxyRun::run(argc, argv);
+    if (RemoveUserDataRun::requested(argc, argv))
+        return RemoveUserDataRun::run(argc, argv);
     ParentConsole::attach(); // before anything is written
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Norvel加速器"_s);
@@ -106,6 +111,9 @@ int main(int argc, char **argv) {
             QCoreApplication::exit(role == SingleInstance::Role::Secondary ? 0 : 1);
             return;
         }
+        // The installer and the uninstaller must not replace or remove the files of a running client.
+        if (const PlatformResult marker = SetupMarker::hold(); !marker.ok)
+            DebugLog::write(u"⚠️ 安装程序将无法得知客户端正在运行："_s + marker.error);
         window = std::make_unique<AppWindow>();
         instance.serve(window.get());
         prepareWindow(*window);
