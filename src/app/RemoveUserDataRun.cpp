@@ -1,5 +1,6 @@
 #include "app/RemoveUserDataRun.h"
 
+#include "app/AppNames.h"
 #include "app/RestoreProxyRun.h"
 #include "app/SingleInstance.h"
 #include "core/common/DebugLog.h"
@@ -29,9 +30,7 @@ bool RemoveUserDataRun::requested(int argc, char **argv) {
 int RemoveUserDataRun::run(int argc, char **argv) {
     ParentConsole::attach();
     QCoreApplication app(argc, argv);
-    // The window's names: its folders are named after them.
-    QCoreApplication::setApplicationName(u"Norvel加速器"_s);
-    QCoreApplication::setOrganizationName(u"Norvel"_s);
+    AppNames::apply();
     const auto lock = InstanceLock::create(SingleInstance::defaultKey());
     const auto proxy = SystemProxy::create();
     const auto coreConfig = CoreConfigFile::create();

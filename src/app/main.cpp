@@ -1,4 +1,5 @@
 #include "app/AppFeedback.h"
+#include "app/AppNames.h"
 #include "app/AppTray.h"
 #include "app/ExitGuard.h"
 #include "app/HostMessages.h"
@@ -87,8 +88,7 @@ int main(int argc, char **argv) {
         return RemoveUserDataRun::run(argc, argv);
     ParentConsole::attach(); // before anything is written
     QApplication app(argc, argv);
-    QApplication::setApplicationName(u"Norvel加速器"_s);
-    QApplication::setOrganizationName(u"Norvel"_s);
+    AppNames::apply();
     ExitGuard::install(app);
     // Only what the splash screen needs comes before its first frame; see MyApp::firstFrameShown.
     Fonts::prepare();
