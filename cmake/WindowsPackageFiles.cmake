@@ -69,13 +69,13 @@ foreach(folder IN LISTS folders)
     string(REPLACE "/" "\\" windows_folder "${folder}")
     string(APPEND manifest "${windows_folder}\\\r\n")
 endforeach()
-file(WRITE "${NORVEL_WORK_DIR}/uninstall-files.txt" "${manifest}")
+file(WRITE "${NORVEL_WORK_DIR}/norvel-files.txt" "${manifest}")
 
 execute_process(
     COMMAND "${NORVEL_MAKENSIS}" -V2 -INPUTCHARSET UTF8 "-XSetCompressor /SOLID /FINAL ${NORVEL_INSTALLER_COMPRESSOR}"
             "-DVERSION=${NORVEL_VERSION}"
             "-DVERSION4=${NORVEL_VERSION4}" "-DFILES=${NORVEL_WORK_DIR}/files.nsh"
-            "-DMANIFEST=${NORVEL_WORK_DIR}/uninstall-files.txt" "-DICON=${NORVEL_ICON_FILE}"
+            "-DMANIFEST=${NORVEL_WORK_DIR}/norvel-files.txt" "-DICON=${NORVEL_ICON_FILE}"
             "-DOUTFILE=${installer}" "${NORVEL_INSTALLER_SCRIPT}"
     RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

@@ -27,7 +27,8 @@ ManifestDPIAware true
 !define PUBLISHER "Norvel"
 !define EXE "norvel.exe"
 !define UNINSTALLER "uninstall.exe"
-!define MANIFEST_NAME "uninstall-files.txt"
+; Named after the product: a list of another program's in a folder the user picks is never taken for ours.
+!define MANIFEST_NAME "norvel-files.txt"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 ; The running client holds this mutex in its logon session (SetupMarker in the client).
@@ -235,6 +236,11 @@ Function un.RemoveClient
     SetOutPath "$TEMP"
     StrCpy $LeftBehind ""
 
+    ; Only the client can remove the user's data; without it the data stays, and the user is told.
+    ${IfNot} ${FileExists} "$INSTDIR\${EXE}"
+    ${AndIf} ${SectionIsSelected} ${UnSecUserData}
+        StrCpy $LeftBehind "$LeftBehind用户数据$\r$\n"
+    ${EndIf}
     ; A proxy that a crash left pointing at the client goes back to the user's own setting, while the
     ; client that can do it is still here.
     ${If} ${FileExists} "$INSTDIR\${EXE}"
