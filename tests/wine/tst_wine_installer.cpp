@@ -271,16 +271,29 @@ private slots:
 
     void cleanupTestCase() { CoUninitialize(); }
 
+    // The folder the user chose; in the second case after an install into the default one, which moves.
     void installsForTheUserAndStarts_data() {
         QTest::addColumn<QString>("folder");
-        QTest::newRow("default") << QString();
-        QTest::newRow("spaces-chinese") << QDir::homePath() + u"/我的 软件/Norvel 加速器"_s;
+        QTest::addColumn<bool>("installedBefore");
+        QTest::newRow("default") << QString() << false;
+        QTest::newRow("spaces-chinese") << QDir::homePath() + u"/我的 软件/Norvel 加速器"_s << true;
     }
     void installsForTheUserAndStarts() {
         QFETCH(QString, folder);
+        QFETCH(bool, installedBefore);
+        if (installedBefore) {
+            install({});
+            QVERIFY(writeFile(defaultFolder() + u"/我的笔记.txt"_s, "mine"));
+        }
         install(folder);
         if (QTest::currentTestFailed())
             return;
+        if (installedBefore) {
+            // One install: the earlier copy's files are gone, a file of the user's own stays.
+            QVERIFY(!QFileInfo::exists(defaultFolder() + u"/norvel.exe"_s));
+            QVERIFY(!QFileInfo::exists(defaultFolder() + u"/platforms"_s));
+            QVERIFY(QFileInfo::exists(defaultFolder() + u"/我的笔记.txt"_s));
+        }
         const QString where = folder.isEmpty() ? defaultFolder() : folder;
         // The client finds its core under its working folder.
         for (const QString &path : {startMenuShortcut(), desktopShortcut()}) {
@@ -316,7 +329,7 @@ private slots:
         QVERIFY(writeFile(folder + u"/licenses/LGPL-3.txt"_s, "an earlier text"));
         QVERIFY(writeFile(folder + u"/imageformats/qold.dll"_s, "an earlier plugin"));
         {
-            QFile manifest(folder + u"/uninstall-files.txt"_s);
+            QFile manifest(folder + u"/norvel-files.txt"_s);
             QVERIFY(manifest.open(QIODevice::Append));
             manifest.write("imageformats\\qold.dll\r\n");
         }
