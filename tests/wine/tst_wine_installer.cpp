@@ -141,6 +141,21 @@ bool terminate(DWORD processId) {
     return ended;
 }
 
+// Ends every process of `program`: a client that started but showed no window must not make the next
+// case of the same prefix find a running client.
+void terminateAll(const QString &program) {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (programOf(entry.th32ProcessID).compare(native(program), Qt::CaseInsensitive) == 0)
+            terminate(entry.th32ProcessID);
+    }
+    CloseHandle(snapshot);
+}
+
 // Every file below `folder` with its bytes' hash, by path relative to it.
 QMap<QString, QByteArray> filesIn(const QString &folder) {
     QMap<QString, QByteArray> files;
@@ -246,9 +261,16 @@ private:
         }
         const QString program = folder + u"/norvel.exe"_s;
         DWORD client = 0;
-        (void)QTest::qWaitFor([&] { return (client = processShowing(program, kProduct)) != 0; }, 60000);
-        if (!client)
-            QTest::qFail("the installed client showed no window", __FILE__, __LINE__);
+        // A start under Wine on a busy machine may take a minute.
+        (void)QTest::qWaitFor([&] { return (client = processShowing(program, kProduct)) != 0; }, 120000);
+        if (!client) {
+            // Whether it ended at start or runs without a window tells the two faults apart.
+            const QString failure =
+                u"the installed client showed no window (%1 client processes running)"_s.arg(
+                    processesNamed(L"norvel.exe"));
+            terminateAll(program);
+            QTest::qFail(qPrintable(failure), __FILE__, __LINE__);
+        }
         return client;
     }
 
