@@ -1,5 +1,6 @@
 #include "app/RestoreProxyRun.h"
 
+#include "app/AppNames.h"
 #include "app/SingleInstance.h"
 #include "core/common/DebugLog.h"
 #include "platform/proxy/SystemProxy.h"
@@ -25,9 +26,7 @@ int RestoreProxyRun::run(int argc, char **argv) {
     ParentConsole::attach();
     // No GUI: at logon there may be no display yet, and nothing here is shown.
     QCoreApplication app(argc, argv);
-    // The same names as the window's run: the saved setting lives in their data folder.
-    QCoreApplication::setApplicationName(u"Norvel加速器"_s);
-    QCoreApplication::setOrganizationName(u"Norvel"_s);
+    AppNames::apply();
     const auto lock = InstanceLock::create(SingleInstance::defaultKey());
     const auto proxy = SystemProxy::create();
     const bool clearing = start(*lock, *proxy, &app, [](int exitCode) { QCoreApplication::exit(exitCode); });

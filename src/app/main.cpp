@@ -1,9 +1,11 @@
 #include "app/AppFeedback.h"
+#include "app/AppNames.h"
 #include "app/AppTray.h"
 #include "app/AutoStart.h"
 #include "app/ExitGuard.h"
 #include "app/HostMessages.h"
 #include "app/MyApp.h"
+#include "app/RemoveUserDataRun.h"
 #include "app/RestoreProxyRun.h"
 #include "app/SingleInstance.h"
 #include "connection/HostMessageReceiver.h"
@@ -12,6 +14,7 @@
 #include "core/common/DebugLog.h"
 #include "platform/PlatformServices.h"
 #include "platform/session/ParentConsole.h"
+#include "platform/session/SetupMarker.h"
 #include "ui/kit/AppWindow.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Navigator.h"
@@ -90,10 +93,11 @@ void openRouteAfterSplash(MyApp *root, const QString &route) {
 int main(int argc, char **argv) {
     if (RestoreProxyRun::requested(argc, argv))
         return RestoreProxyRun::run(argc, argv);
+    if (RemoveUserDataRun::requested(argc, argv))
+        return RemoveUserDataRun::run(argc, argv);
     ParentConsole::attach(); // before anything is written
     QApplication app(argc, argv);
-    QApplication::setApplicationName(u"Norvel加速器"_s);
-    QApplication::setOrganizationName(u"Norvel"_s);
+    AppNames::apply();
     ExitGuard::install(app);
     // Only what the splash screen needs comes before its first frame; see MyApp::firstFrameShown.
     Fonts::prepare();
@@ -116,6 +120,9 @@ int main(int argc, char **argv) {
             QCoreApplication::exit(role == SingleInstance::Role::Secondary ? 0 : 1);
             return;
         }
+        // The installer and the uninstaller must not replace or remove the files of a running client.
+        if (const PlatformResult marker = SetupMarker::hold(); !marker.ok)
+            DebugLog::write(u"⚠️ 安装程序将无法得知客户端正在运行："_s + marker.error);
         window = std::make_unique<AppWindow>();
         instance.serve(window.get());
         prepareWindow(*window);

@@ -1,5 +1,6 @@
 #include "ClientJourney.h"
 #include "TestHttpServer.h"
+#include "WindowsState.h"
 #include "app/AppFeedback.h"
 #include "app/MyApp.h"
 #include "app/SingleInstance.h"
@@ -24,89 +25,13 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include <windows.h>
-
-#include <tlhelp32.h>
-
-#include <map>
 #include <memory>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
+using namespace WindowsState;
+
 namespace {
-const wchar_t *const kInternetSettings = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
-
-// Every value under a registry key and its subkeys, as the registry holds it: type and bytes.
-using RegistryValues = std::map<std::wstring, std::pair<DWORD, std::vector<BYTE>>>;
-void readKey(HKEY parent, const std::wstring &path, RegistryValues &out) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(parent, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return;
-    for (DWORD i = 0;; ++i) {
-        wchar_t name[16384];
-        DWORD nameLength = 16384, type = 0, size = 0;
-        if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
-            break;
-        std::vector<BYTE> data(size);
-        nameLength = 16384;
-        RegEnumValueW(key, i, name, &nameLength, nullptr, &type, data.data(), &size);
-        data.resize(size);
-        out[path + L"\\" + name] = {type, data};
-    }
-    for (DWORD i = 0;; ++i) {
-        wchar_t name[256];
-        DWORD nameLength = 256;
-        if (RegEnumKeyExW(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        readKey(parent, path + L"\\" + name, out);
-    }
-    RegCloseKey(key);
-}
-RegistryValues internetSettings() {
-    RegistryValues values;
-    readKey(HKEY_CURRENT_USER, kInternetSettings, values);
-    return values;
-}
-QString settingText(const wchar_t *name) {
-    wchar_t buffer[1024] = {};
-    DWORD size = sizeof buffer;
-    if (RegGetValueW(HKEY_CURRENT_USER, kInternetSettings, name, RRF_RT_REG_SZ, nullptr, buffer, &size) !=
-        ERROR_SUCCESS)
-        return {};
-    return QString::fromWCharArray(buffer);
-}
-DWORD settingNumber(const wchar_t *name) {
-    DWORD value = 0, size = sizeof value;
-    if (RegGetValueW(HKEY_CURRENT_USER, kInternetSettings, name, RRF_RT_REG_DWORD, nullptr, &value, &size) !=
-        ERROR_SUCCESS)
-        return DWORD(-1);
-    return value;
-}
-bool setSetting(const wchar_t *name, const QString &text) {
-    const std::wstring value = text.toStdWString();
-    return RegSetKeyValueW(HKEY_CURRENT_USER, kInternetSettings, name, REG_SZ, value.c_str(),
-                           DWORD((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
-}
-bool setSetting(const wchar_t *name, DWORD value) {
-    return RegSetKeyValueW(HKEY_CURRENT_USER, kInternetSettings, name, REG_DWORD, &value, sizeof value) ==
-           ERROR_SUCCESS;
-}
-
-// The cores running in Wine, by their image name.
-int coresRunning() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return -1;
-    int count = 0;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-        count += _wcsicmp(entry.szExeFile, L"xray.exe") == 0;
-    CloseHandle(snapshot);
-    return count;
-}
-
 bool accepts(quint16 port) {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
@@ -198,9 +123,7 @@ private slots:
 
     void cleanupTestCase() {
         // What runs next in this prefix (the deploy folder's start) meets a first start, not this login.
-        for (const QString &key : {StoreKeys::kUserToken, StoreKeys::kLoginName, StoreKeys::kUsername,
-                                   StoreKeys::kPassword, StoreKeys::kDefLine, StoreKeys::kDefLineId,
-                                   StoreKeys::kDefRegion})
+        for (const QString &key : StoreKeys::kAll)
             SecureStore::instance().remove(key);
         bool written = false;
         SecureStore::instance().whenWritten(this, [&written] { written = true; });

@@ -4,6 +4,7 @@
 # an Xvfb display, and a fresh Wine prefix in the build folder.
 #   windows-session.sh BUILD_DIR COMMAND [ARGS...]
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "$1")
 shift
 
@@ -29,6 +30,18 @@ wineserver=$(command -v wineserver || true)
 [ -z "$wineserver" ] && wineserver=$(dirname "$wine")/wineserver
 
 export WINEPREFIX="$build/wine-prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The users' Windows is Chinese: a test may run its programs in that locale (LC_ALL=zh_CN.UTF-8: Wine's
+# ANSI code page 936), made here once, since this machine need not have it.
+export LOCPATH="$build/locale"
+if [ ! -d "$LOCPATH/zh_CN.UTF-8" ]; then
+    mkdir -p "$LOCPATH"
+    rm -rf "$LOCPATH/zh_CN.UTF-8.partial"
+    if localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8.partial"; then
+        mv "$LOCPATH/zh_CN.UTF-8.partial" "$LOCPATH/zh_CN.UTF-8"
+    else
+        echo "windows-session: cannot make the zh_CN.UTF-8 locale (scripts/setup installs locales)" >&2
+    fi
+fi
 unset WAYLAND_DISPLAY
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/norvel-windows-session.XXXXXX")
 export XDG_RUNTIME_DIR="$runtime"
@@ -38,7 +51,7 @@ cleanup() {
     "$wineserver" -k >/dev/null 2>&1 || true
     "$wineserver" -w >/dev/null 2>&1 || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$runtime"
+    rm -rf "$runtime" "${NORVEL_PRISTINE_PREFIX:-}"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
@@ -50,7 +63,7 @@ read -r -t 20 display <&3 || { echo "windows-session: Xvfb did not start" >&2; e
 export DISPLAY=":$display"
 
 # A fresh prefix for every run: the tests change its Internet Settings and its Startup folder.
-rm -rf "$WINEPREFIX"
+rm -rf "$WINEPREFIX" "$WINEPREFIX"-pristine*
 if ! boot=$("$wine" wineboot --init 2>&1); then
     echo "windows-session: Wine cannot start here:" >&2
     printf '%s\n' "$boot" | tail -n 5 >&2
@@ -59,6 +72,14 @@ fi
 # A program that crashes ends with its backtrace on its error output, instead of a crash dialog nobody
 # answers on this display.
 "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrash /t REG_DWORD /d 0 /f >/dev/null
+# Nothing a test does reaches this machine's desktop: Wine makes no menu entries or icons here for the
+# shortcuts an installer creates, and the user's folders (Desktop, Documents, ...), which a fresh prefix
+# links to this machine's home, become folders of the prefix.
+"$wine" reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /t REG_SZ /d '' /f >/dev/null
+find "$WINEPREFIX/drive_c/users" -type l -print0 | while IFS= read -r -d '' folder; do
+    rm "$folder"
+    mkdir "$folder"
+done
 # Wine's start-up processes end by themselves; on a loaded machine they were seen to hang for minutes, so
 # they get a bound and are then ended (the prefix is written by then).
 if ! timeout 120 "$wineserver" -w; then
@@ -66,6 +87,10 @@ if ! timeout 120 "$wineserver" -w; then
     "$wineserver" -k >/dev/null 2>&1 || true
     timeout 30 "$wineserver" -w || true
 fi
+# The tests that need a prefix of their own start from a copy of this one as it is now (fresh-prefix.sh).
+export NORVEL_PRISTINE_PREFIX="$WINEPREFIX-pristine" NORVEL_WINE="$wine" NORVEL_WINESERVER="$wineserver"
+rm -rf "$NORVEL_PRISTINE_PREFIX"
+"$here/fresh-prefix.sh" --copy "$WINEPREFIX" "$NORVEL_PRISTINE_PREFIX"
 # One server for the whole run, not one started and stopped by every test program, with Wine's own
 # services already running (started by a test, they would hold on to its output).
 "$wineserver" -p

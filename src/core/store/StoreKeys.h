@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Every key the client keeps in the local store.
 namespace StoreKeys {
@@ -20,4 +21,8 @@ inline const QString kAutoStart = QStringLiteral("autoStart");
 inline const QString kAutoConnect = QStringLiteral("autoConnect");
 inline const QString kTrue = QStringLiteral("true");
 inline const QString kFalse = QStringLiteral("false");
+
+// Every key above: what removing the user's data removes. A key added above belongs here too.
+inline const QStringList kAll = {kUserToken, kLoginName, kUsername,  kPassword,  kDefLine,
+                                 kDefLineId, kDefRegion, kV2rayType, kAutoStart, kAutoConnect};
 } // namespace StoreKeys

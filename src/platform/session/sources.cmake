@@ -1,10 +1,11 @@
 # The user's session: the single-instance lock and who is at the other end of its channel, the termination
-# signals and the console the client was started from, and the wake from sleep.
+# signals and the console the client was started from, the wake from sleep, and the name setup programs find
+# a running client by.
 norvel_platform_sources(session
-    COMMON InstanceLock.h PeerUser.h TerminationSignals.h ParentConsole.h ResumeNotifier.h
+    COMMON InstanceLock.h PeerUser.h TerminationSignals.h ParentConsole.h ResumeNotifier.h SetupMarker.h
     LINUX InstanceLockLinux.cpp PeerUserLinux.cpp TerminationSignalsLinux.cpp ParentConsoleLinux.cpp
-          ResumeNotifierLinux.h ResumeNotifierLinux.cpp
+          ResumeNotifierLinux.h ResumeNotifierLinux.cpp SetupMarkerLinux.cpp
     WINDOWS InstanceLockWindows.cpp TerminationSignalsWindows.cpp ParentConsoleWindows.cpp
-            ResumeNotifierWindows.h ResumeNotifierWindows.cpp
+            ResumeNotifierWindows.h ResumeNotifierWindows.cpp SetupMarkerWindows.cpp
     WIN32 win32/Win32Session.h win32/Win32Session.cpp win32/PeerUserWin32.cpp win32/Win32Console.h
           win32/Win32Console.cpp win32/PowerMessage.h win32/PowerMessage.cpp)

@@ -1,9 +1,9 @@
 #!/bin/bash
-# Starts norvel.exe from a copy of the deploy folder whose path has spaces and Chinese characters, as a user
-# starts it (the Windows platform on the session's display, nothing on the search path but the folder
-# itself), against the demo service on the port of the build settings. Saves the splash and the login screen of a first start
-# as windows-splash.png and windows-login.png (a first start: the test leaves no login behind) in OUT_DIR.
-#   deploy-start.sh DEPLOY_DIR OUT_DIR
+# Unpacks the portable zip (the deploy folder, zipped) into a folder whose path has spaces and Chinese
+# characters and starts its norvel.exe as a user starts it (the Windows platform on the session's display,
+# nothing on the search path but the folder itself), against the demo service on the port of the build
+# settings. Saves the splash and the login screen of a first start as windows-splash.png and windows-login.png in OUT_DIR.
+#   portable-start.sh PORTABLE_ZIP OUT_DIR
 # NORVEL_SCREEN_GRAB names the screen-grab tool of the Linux build.
 #
 # What Wine cannot show: SmartScreen and Authenticode on a downloaded folder, DPI scaling of a real
@@ -11,25 +11,31 @@
 # Windows itself composites).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-deploy=$(realpath "$1")
+zip=$(realpath "$1")
 out=$(realpath -m "$2")
 grab="${NORVEL_SCREEN_GRAB:-}"
 if [ -z "$grab" ] || [ ! -x "$grab" ]; then
     echo "SKIPPED: NORVEL_SCREEN_GRAB does not name the screen-grab tool (scripts/test builds it in build/dev)"
     exit 77
 fi
-if [ ! -f "$deploy/norvel.exe" ]; then
-    echo "deploy-start: no norvel.exe in $deploy (cmake --install the build into it first)" >&2
+if [ ! -f "$zip" ]; then
+    echo "portable-start: no $zip (build the norvel_package target first)" >&2
     exit 1
 fi
 if [ -z "${NORVEL_DEMO_URL:-}" ]; then
     NORVEL_DEMO_PORT=18199 exec "$here/with-demo-service.sh" "$0" "$@"
 fi
 
-place="$(dirname "$deploy")/wine-deploy/Norvel 加速器 测试"
-rm -rf "$(dirname "$place")"
-mkdir -p "$place" "$out"
-cp -r "$deploy/." "$place/"
+unpacked="$(dirname "$(dirname "$zip")")/wine-portable/Norvel 加速器 测试"
+rm -rf "$(dirname "$unpacked")"
+mkdir -p "$unpacked" "$out"
+(cd "$unpacked" && cmake -E tar xf "$zip")
+# The zip holds one folder, named like itself.
+place=$(find "$unpacked" -mindepth 1 -maxdepth 1 -type d)
+if [ ! -f "$place/norvel.exe" ]; then
+    echo "portable-start: $zip does not unpack to one folder with norvel.exe" >&2
+    exit 1
+fi
 rm -f "$out/windows-splash.png" "$out/windows-login.png"
 
 # Only what the folder holds: no DLL folder of the kit, no plugin folder from elsewhere, no test platform.
@@ -48,7 +54,7 @@ stop() {
 }
 trap stop EXIT
 fail() {
-    echo "deploy-start: $*" >&2
+    echo "portable-start: $*" >&2
     echo "== client output" >&2
     cat "$log" >&2
     exit 1

@@ -1,0 +1,5 @@
+#include "platform/session/SetupMarker.h"
+
+PlatformResult SetupMarker::hold() {
+    return PlatformResult::success();
+}
