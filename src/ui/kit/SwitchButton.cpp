@@ -34,12 +34,12 @@ bool SwitchButton::hitButton(const QPoint &pos) const {
 // A switch set while nobody sees it (the screen reads the settings before it is shown) is simply there.
 void SwitchButton::showEvent(QShowEvent *event) {
     QCheckBox::showEvent(event);
-    m_knob.stop();
+    Motion::stop(m_knob);
     m_position = isChecked() ? 1 : 0;
 }
 
 void SwitchButton::follow(bool checked) {
-    m_knob.stop();
+    Motion::stop(m_knob);
     const int duration = Motion::duration(Style::kSwitchMs);
     if (!isVisible() || duration <= 0) {
         m_position = checked ? 1 : 0;
