@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -102,6 +103,56 @@ private slots:
         f.scroll()->setValue(f.scroll()->maximum());
         f.buffer.append(u"line 351"_s);
         QTRY_COMPARE(lineText(f.bottomText()), u"line 351"_s);
+    }
+
+    // The rows look exactly as the list's plain delegate paints them, also after the rows moved, changed,
+    // went or were selected: a row never shows a picture of what it showed before.
+    void rowsLookAsThePlainListPaintsThem_data() {
+        QTest::addColumn<QString>("steps");
+        QTest::newRow("lines in view") << u""_s;
+        QTest::newRow("a new line moved the rows up") << u"append"_s;
+        QTest::newRow("the oldest lines went") << u"append,append,append"_s;
+        QTest::newRow("filtered") << u"append,filter"_s;
+        QTest::newRow("narrower") << u"append,narrow"_s;
+        QTest::newRow("a row selected") << u"select"_s;
+        QTest::newRow("scrolled back") << u"append,up"_s;
+    }
+    void rowsLookAsThePlainListPaintsThem() {
+        QFETCH(QString, steps);
+        LogFixture f(60);
+        for (int i = 0; i < 60; ++i)
+            f.buffer.append(
+                u"%1 请求地址:http://127.0.0.1:18199/ssr/ssr-line/lines?page=%1 返回 200，耗时 12 ms"_s.arg(
+                    i));
+        QVERIFY(QTest::qWaitForWindowExposed(f.page.get()));
+        QTRY_VERIFY(f.caughtUp());
+        const auto shown = [&f] { return f.view()->viewport()->grab().toImage(); };
+        shown(); // the rows' pictures are made; what follows shows them again
+        for (const QString &step : steps.split(u',', Qt::SkipEmptyParts)) {
+            if (step == u"append") {
+                for (int i = 0; i < 25; ++i)
+                    f.buffer.append(u"新的一行 %1 accepted tcp:example.com:443 [http -> proxy]"_s.arg(i));
+                QTRY_VERIFY(f.caughtUp());
+            } else if (step == u"filter") {
+                f.page->findChild<QLineEdit *>(u"logFilter"_s)->setText(u"新的一行 1"_s);
+            } else if (step == u"narrow") {
+                f.page->resize(300, 860);
+            } else if (step == u"select") {
+                f.view()->setCurrentIndex(f.page->model()->index(f.page->model()->rowCount() - 2, 0));
+            } else if (step == u"up") {
+                f.scroll()->setValue(f.scroll()->value() - 5);
+            }
+            QCoreApplication::processEvents();
+            shown();
+        }
+        const QImage withPictures = shown();
+        QAbstractItemDelegate *delegate = f.view()->itemDelegate();
+        QStyledItemDelegate plain;
+        f.view()->setItemDelegate(&plain);
+        const QImage painted = shown();
+        f.view()->setItemDelegate(delegate);
+        QVERIFY(!painted.isNull());
+        QCOMPARE(withPictures, painted);
     }
 
     void filterShowsMatchingLines() {

@@ -6,6 +6,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/PageTitleBar.h"
 #include "ui/kit/Style.h"
+#include "ui/screens/log/LogLineDelegate.h"
 #include "ui/screens/log/LogModel.h"
 
 #include <QClipboard>
@@ -83,9 +84,11 @@ LogPage::LogPage(LogBuffer &buffer, QWidget *parent) : QWidget(parent), m_model(
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_view->setStyleSheet(
-        u"QListView { background: white; border: 1px solid %1; border-radius: %2px; }"_s.arg(
-            QColor::fromRgba(Style::kDividerColor).name(), QString::number(Style::kFieldRadius)));
+    const QColor background = QColor::fromRgba(Style::kWhiteColor);
+    m_view->setStyleSheet(u"QListView { background: %1; border: 1px solid %2; border-radius: %3px; }"_s.arg(
+        background.name(), QColor::fromRgba(Style::kDividerColor).name(),
+        QString::number(Style::kFieldRadius)));
+    m_view->setItemDelegate(new LogLineDelegate(background, m_view));
     m_view->setModel(m_model);
     body->addWidget(m_view, 1);
 

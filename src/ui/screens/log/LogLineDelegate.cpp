@@ -1,0 +1,83 @@
+#include "ui/screens/log/LogLineDelegate.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+// A picture of its own for each of these: selection, hover and focus paint more than the text.
+constexpr QStyle::State kMarked = QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus;
+// Rows kept beyond those in view, for a view scrolled back and forth by a few rows.
+constexpr int kSpareRows = 8;
+
+bool onDevicePixels(const QRect &rect, qreal ratio) {
+    const qreal x = rect.x() * ratio;
+    const qreal y = rect.y() * ratio;
+    return x == std::floor(x) && y == std::floor(y);
+}
+} // namespace
+
+LogLineDelegate::LogLineDelegate(const QColor &background, QObject *parent)
+    : QStyledItemDelegate(parent), m_background(background) {}
+
+void LogLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                            const QModelIndex &index) const {
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    // A row between device pixels would come out of a picture shifted or blurred; it is painted as it is.
+    if ((option.state & kMarked) || option.rect.isEmpty() || !onDevicePixels(option.rect, ratio) ||
+        !painter->transform().isIdentity()) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    if (const QPixmap *pixmap = picture(option, index, ratio))
+        painter->drawPixmap(option.rect.topLeft(), *pixmap);
+    else
+        QStyledItemDelegate::paint(painter, option, index);
+}
+
+const QPixmap *LogLineDelegate::picture(const QStyleOptionViewItem &option, const QModelIndex &index,
+                                        qreal ratio) const {
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const qint64 palette = option.palette.cacheKey();
+    auto it = m_pictures.find(text);
+    if (it == m_pictures.end() || it->size != option.rect.size() || it->state != option.state ||
+        it->font != option.font || it->palette != palette || it->pixmap.devicePixelRatio() != ratio) {
+        Picture made;
+        made.pixmap = QPixmap((QSizeF(option.rect.size()) * ratio).toSize());
+        if (made.pixmap.isNull())
+            return nullptr;
+        made.pixmap.setDevicePixelRatio(ratio);
+        // Opaque like the view under it, so that the text is smoothed exactly as it is there.
+        made.pixmap.fill(m_background);
+        QPainter p(&made.pixmap);
+        QStyleOptionViewItem at = option;
+        at.rect.moveTo(0, 0);
+        QStyledItemDelegate::paint(&p, at, index);
+        p.end();
+        made.size = option.rect.size();
+        made.state = option.state;
+        made.font = option.font;
+        made.palette = palette;
+        made.used = ++m_paints;
+        m_pictures.insert(text, made);
+        const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+        const int inView = view ? view->viewport()->height() / option.rect.height() + 1 : 1;
+        dropOldest(inView + kSpareRows);
+        it = m_pictures.find(text);
+    } else {
+        it->used = ++m_paints;
+    }
+    return &it->pixmap;
+}
+
+void LogLineDelegate::dropOldest(int keep) const {
+    while (m_pictures.size() > keep) {
+        auto oldest = m_pictures.begin();
+        for (auto it = m_pictures.begin(); it != m_pictures.end(); ++it) {
+            if (it->used < oldest->used)
+                oldest = it;
+        }
+        m_pictures.erase(oldest);
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QPixmap>
+#include <QStyledItemDelegate>
+
+// Paints the log's rows as the styled delegate does, keeping each plain row's picture while it is in view.
+// A new line moves every row of the list and the list view then repaints all of them; laying out and
+// eliding each row's text again is what made a line a second cost the screen most of its time.
+class LogLineDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    // `background` is what the view shows under its rows.
+    LogLineDelegate(const QColor &background, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+
+private:
+    struct Picture {
+        QPixmap pixmap;
+        QSize size;
+        QStyle::State state;
+        QFont font;
+        qint64 palette = 0;
+        quint64 used = 0;
+    };
+
+    const QPixmap *picture(const QStyleOptionViewItem &option, const QModelIndex &index, qreal ratio) const;
+    void dropOldest(int keep) const;
+
+    QColor m_background;
+    // By row text: a row keeps its picture when a new line moves it up.
+    mutable QHash<QString, Picture> m_pictures;
+    mutable quint64 m_paints = 0;
+};
