@@ -116,6 +116,7 @@ private slots:
         QTest::newRow("narrower") << u"append,narrow"_s;
         QTest::newRow("a row selected") << u"select"_s;
         QTest::newRow("scrolled back") << u"append,up"_s;
+        QTest::newRow("hidden and shown again") << u"hide,append"_s;
     }
     void rowsLookAsThePlainListPaintsThem() {
         QFETCH(QString, steps);
@@ -141,6 +142,10 @@ private slots:
                 f.view()->setCurrentIndex(f.page->model()->index(f.page->model()->rowCount() - 2, 0));
             } else if (step == u"up") {
                 f.scroll()->setValue(f.scroll()->value() - 5);
+            } else if (step == u"hide") {
+                f.page->hide();
+                f.page->show();
+                QVERIFY(QTest::qWaitForWindowExposed(f.page.get()));
             }
             QCoreApplication::processEvents();
             shown();

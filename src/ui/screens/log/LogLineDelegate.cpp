@@ -1,12 +1,13 @@
 #include "ui/screens/log/LogLineDelegate.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QPainter>
 
 #include <cmath>
 
 namespace {
-// A picture of its own for each of these: selection, hover and focus paint more than the text.
+// Rows painted as they are, without a picture: selection, hover and focus paint more than the text.
 constexpr QStyle::State kMarked = QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus;
 // Rows kept beyond those in view, for a view scrolled back and forth by a few rows.
 constexpr int kSpareRows = 8;
@@ -18,8 +19,20 @@ bool onDevicePixels(const QRect &rect, qreal ratio) {
 }
 } // namespace
 
-LogLineDelegate::LogLineDelegate(const QColor &background, QObject *parent)
-    : QStyledItemDelegate(parent), m_background(background) {}
+LogLineDelegate::LogLineDelegate(const QColor &background, QWidget *view)
+    : QStyledItemDelegate(view), m_background(background) {
+    view->installEventFilter(this);
+}
+
+bool LogLineDelegate::eventFilter(QObject *watched, QEvent *event) {
+    // The styled delegate's own filter is for editors; the view's events are not for it.
+    if (watched != parent())
+        return QStyledItemDelegate::eventFilter(watched, event);
+    // A log nobody sees holds no pictures; shown again, it makes them once more.
+    if (event->type() == QEvent::Hide)
+        m_pictures.clear();
+    return false;
+}
 
 void LogLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                             const QModelIndex &index) const {

@@ -11,11 +11,14 @@
 class LogLineDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    // `background` is what the view shows under its rows.
-    LogLineDelegate(const QColor &background, QObject *parent = nullptr);
+    // `background` is what `view` shows under its rows.
+    LogLineDelegate(const QColor &background, QWidget *view);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Picture {
