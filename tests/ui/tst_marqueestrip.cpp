@@ -3,7 +3,9 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -63,6 +65,10 @@ struct StripWindow {
 class TstMarqueeStrip : public QObject {
     Q_OBJECT
 private slots:
+    // Tests run offscreen, where the strip paints every frame itself unless a test asks for a surface.
+    void init() { MarqueeStrip::setSurfaceInUse(false); }
+    void cleanup() { MarqueeStrip::setSurfaceInUse(false); }
+
     void scrollsOnlyWhileOnScreen_data() {
         QTest::addColumn<QString>("step");
         QTest::addColumn<bool>("scrolling");
@@ -143,6 +149,87 @@ private slots:
         QCOMPARE(above.offsets.size(), 0);
         for (qsizetype i = 1; i < strip.offsets.size(); ++i)
             QVERIFY2(strip.offsets.at(i) != strip.offsets.at(i - 1), "a frame without movement");
+    }
+
+    // Where the strip alone shows its text, the text moves on a surface that shows what the strip itself
+    // paints, frame after frame, also once the text painted ahead is used up and the text starts over.
+    void surfaceShowsWhatTheStripPaints() {
+        MarqueeStrip::setSurfaceInUse(true);
+        StripWindow w;
+        w.strip->setText(u"提示"_s); // a short text starts over within a second
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        QTRY_VERIFY(w.strip->surface());
+        const QWindow *surface = w.strip->surface();
+        QCOMPARE(surface->geometry().topLeft(), w.strip->mapTo(&w.window, QPoint(40, 0)));
+        QElapsedTimer clock;
+        clock.start();
+        int frames = 0;
+        int lastOffset = -1;
+        while (clock.elapsed() < 3500) { // past the 150 pixels painted ahead, at 50 pixels a second
+            QTest::qWait(70);
+            if (w.strip->offset() == lastOffset)
+                continue;
+            lastOffset = w.strip->offset();
+            ++frames;
+            const QImage shown = surface->screen()->grabWindow(surface->winId()).toImage();
+            const QImage painted = w.strip->grab(QRect(QPoint(40, 0), surface->size())).toImage();
+            QCOMPARE(shown.copy(QRect(QPoint(), painted.size())).convertToFormat(QImage::Format_RGB32),
+                     painted.convertToFormat(QImage::Format_RGB32));
+        }
+        QVERIFY(frames > 20);
+        QCOMPARE(w.strip->surface(), surface);
+    }
+
+    // The surface lies over everything in the window, so it is there only while the strip alone shows
+    // the whole text area; otherwise the strip paints its frames itself.
+    void surfaceOnlyWhereTheStripAloneShowsIt_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("surface");
+        QTest::newRow("on screen") << u"none"_s << true;
+        QTest::newRow("partly out of view") << u"out"_s << false;
+        QTest::newRow("a widget over it") << u"over"_s << false;
+        QTest::newRow("a widget over it, gone") << u"over,gone"_s << true;
+        QTest::newRow("covered by another screen") << u"cover"_s << false;
+        QTest::newRow("window minimised") << u"minimise"_s << false;
+        QTest::newRow("see-through colours") << u"translucent"_s << false;
+        QTest::newRow("moved") << u"move"_s << true;
+    }
+    void surfaceOnlyWhereTheStripAloneShowsIt() {
+        QFETCH(QString, step);
+        QFETCH(bool, surface);
+        MarqueeStrip::setSurfaceInUse(true);
+        StripWindow w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        QTRY_VERIFY(w.strip->surface());
+        QLabel *over = nullptr;
+        for (const QString &s : step.split(u',')) {
+            if (s == u"out") {
+                w.strip->move(w.screen->width() - 200, w.strip->y());
+            } else if (s == u"over") {
+                over = new QLabel(u"新"_s, w.screen);
+                over->setGeometry(w.strip->geometry().center().x(), w.strip->y(), 30, 20);
+                over->show();
+            } else if (s == u"gone") {
+                delete over;
+            } else if (s == u"cover") {
+                w.navigator->push(new QLabel(u"我的优惠券"_s));
+            } else if (s == u"minimise") {
+                w.window.showMinimized();
+            } else if (s == u"translucent") {
+                w.strip->setColors(QColor(255, 243, 214, 128), Qt::black);
+            } else if (s == u"move") {
+                w.strip->move(w.strip->x(), w.strip->y() + 10);
+                // A move takes the surface away at once: it would show the text where the strip was.
+                QVERIFY(!w.strip->surface());
+            }
+            QTest::qWait(300); // several frames
+        }
+        if (surface) {
+            QTRY_VERIFY(w.strip->surface());
+            QCOMPARE(w.strip->surface()->geometry().topLeft(), w.strip->mapTo(&w.window, QPoint(40, 0)));
+        } else {
+            QVERIFY(!w.strip->surface());
+        }
     }
 
     // A screen reader is told nothing while the text moves: every frame would otherwise cross to the

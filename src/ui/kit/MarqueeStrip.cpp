@@ -2,12 +2,15 @@
 
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Icons.h"
+#include "ui/kit/MarqueeSurface.h"
 #include "ui/kit/Style.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 #include <cmath>
 
@@ -27,8 +30,23 @@ MarqueeStrip::MarqueeStrip(const QString &text, QWidget *parent) : QWidget(paren
     setText(text);
 }
 
+MarqueeStrip::~MarqueeStrip() {
+    delete m_surface;
+}
+
+bool MarqueeStrip::surfaceInUse() {
+    if (!s_surfaceInUse)
+        s_surfaceInUse = QGuiApplication::platformName() == u"xcb"_s;
+    return *s_surfaceInUse;
+}
+
+const QWindow *MarqueeStrip::surface() const {
+    return m_surface;
+}
+
 void MarqueeStrip::setText(const QString &text) {
     stopScrolling();
+    dropSurface();
     m_text = text;
     setAccessibleName(text);
     m_textWidth = QFontMetrics(font()).horizontalAdvance(m_text);
@@ -50,6 +68,7 @@ void MarqueeStrip::setColors(const QColor &background, const QColor &foreground)
     m_foreground = foreground;
     // An opaque strip paints every pixel itself, so a frame repaints nothing behind it.
     setAttribute(Qt::WA_OpaquePaintEvent, background.alpha() == 255);
+    dropSurface();
     m_textPicture = QPixmap();
     update();
 }
@@ -103,6 +122,7 @@ void MarqueeStrip::timerEvent(QTimerEvent *event) {
     }
     if (!isSeen()) {
         stopScrolling(); // a repaint when it is seen again starts it
+        dropSurface();
         return;
     }
     // From the time scrolled, not from the ticks, so a late tick never slows the text down.
@@ -111,7 +131,8 @@ void MarqueeStrip::timerEvent(QTimerEvent *event) {
     if (offset == m_offset)
         return;
     m_offset = offset;
-    update(textArea());
+    if (!showOnSurface())
+        update(textArea());
 }
 
 void MarqueeStrip::showEvent(QShowEvent *event) {
@@ -123,11 +144,16 @@ void MarqueeStrip::showEvent(QShowEvent *event) {
 void MarqueeStrip::hideEvent(QHideEvent *event) {
     QWidget::hideEvent(event);
     stopScrolling();
+    dropSurface();
+    m_lastPlace = QRect();
 }
 
 void MarqueeStrip::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::ParentChange)
+        dropSurface();
     if (event->type() == QEvent::FontChange) {
+        dropSurface();
         m_textWidth = QFontMetrics(font()).horizontalAdvance(m_text);
         m_offset %= period();
         m_textPicture = QPixmap();
@@ -150,6 +176,103 @@ const QPixmap &MarqueeStrip::textPicture() {
     return m_textPicture;
 }
 
+void MarqueeStrip::paintText(QPainter &painter, const QRect &area, int start) {
+    const QPixmap &picture = textPicture();
+    if (picture.isNull())
+        return;
+    const qreal ratio = picture.devicePixelRatio();
+    for (int x = start; x <= area.right(); x += period()) {
+        const QRect slice = QRect(x, area.top(), period(), area.height()) & area;
+        if (slice.isEmpty())
+            continue;
+        const QRectF source(QPointF(slice.left() - x, slice.top()) * ratio, QSizeF(slice.size()) * ratio);
+        painter.drawPixmap(QRectF(slice), picture, source);
+    }
+}
+
+QRect MarqueeStrip::surfacePlace() const {
+    QWidget *top = window();
+    const QRect area = textArea();
+    if (m_surfaceRefused || m_text.isEmpty() || m_background.alpha() != 255 || !top->windowHandle() ||
+        top->testAttribute(Qt::WA_TranslucentBackground) || area.isEmpty() || !isSeen())
+        return {};
+    // Nothing clips the text area: no edge of the list, no opaque widget over it.
+    if (!(QRegion(area) - visibleRegion()).isEmpty())
+        return {};
+    // Nor any other widget stacked over it, a see-through one included: the surface would hide it.
+    for (const QWidget *w = this; w != top; w = w->parentWidget()) {
+        const QWidget *parent = w->parentWidget();
+        const QRect mine(mapTo(parent, area.topLeft()), area.size());
+        const QObjectList &siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i) {
+            const auto *sibling = qobject_cast<const QWidget *>(siblings.at(i));
+            if (sibling && !sibling->isWindow() && sibling->isVisible() &&
+                sibling->geometry().intersects(mine))
+                return {};
+        }
+    }
+    return {mapTo(top, area.topLeft()), area.size()};
+}
+
+bool MarqueeStrip::showOnSurface() {
+    if (!surfaceInUse())
+        return false;
+    const QRect place = surfacePlace();
+    // A strip that moved since the last frame (the list scrolls) paints itself until it stays put.
+    const bool settled = !place.isEmpty() && place == m_lastPlace;
+    m_lastPlace = place;
+    if (!settled) {
+        dropSurface();
+        return false;
+    }
+    if (m_surface && m_surface->handle() && m_surface->geometry() == place) {
+        if (m_surface->scrollTo(m_offset))
+            return true;
+        m_surfaceRefused = true;
+        dropSurface();
+        return false;
+    }
+    dropSurface();
+    m_surface = new MarqueeSurface(
+        window()->windowHandle(),
+        [this](QPainter &painter, const QRect &area, int offset) { paintText(painter, area, -offset); });
+    m_surface->place(place, m_offset, period());
+    for (QWidget *w = this; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        w->installEventFilter(this);
+        m_watched.append(w);
+    }
+    return true;
+}
+
+void MarqueeStrip::dropSurface() {
+    for (const QPointer<QWidget> &w : std::as_const(m_watched)) {
+        if (w)
+            w->removeEventFilter(this);
+    }
+    m_watched.clear();
+    if (!m_surface)
+        return;
+    // The window under the surface still shows the text as it stood when the surface came; it is painted
+    // as it stands now before the surface goes, so that no old frame shows in between.
+    repaint(textArea());
+    delete m_surface;
+}
+
+bool MarqueeStrip::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Hide:
+    case QEvent::ZOrderChange:
+    case QEvent::ParentChange:
+        dropSurface();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void MarqueeStrip::paintEvent(QPaintEvent *event) {
     startScrolling(); // the strip came into view again (scrolled back, the window restored)
     QPainter p(this);
@@ -165,16 +288,8 @@ void MarqueeStrip::paintEvent(QPaintEvent *event) {
         for (const QRect &side : QRegion(event->rect()).subtracted(area))
             p.fillRect(side, m_background);
     }
-    if (drawsText) {
-        const qreal ratio = picture->devicePixelRatio();
-        for (int x = area.left() - m_offset; x <= textPart.right(); x += period()) {
-            const QRect slice = QRect(x, 0, period(), height()) & textPart;
-            if (slice.isEmpty())
-                continue;
-            const QRectF source(QPointF(slice.left() - x, slice.top()) * ratio, QSizeF(slice.size()) * ratio);
-            p.drawPixmap(QRectF(slice), *picture, source);
-        }
-    }
+    if (drawsText)
+        paintText(p, textPart, area.left() - m_offset);
     if (area.contains(event->rect()))
         return; // a frame of the text leaves the icons as they are
     p.setRenderHint(QPainter::Antialiasing);
