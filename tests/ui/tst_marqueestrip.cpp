@@ -1,5 +1,7 @@
+#include "ui/kit/LoadingOverlay.h"
 #include "ui/kit/MarqueeStrip.h"
 #include "ui/kit/Navigator.h"
+#include "ui/kit/WindowPicture.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -67,7 +69,10 @@ class TstMarqueeStrip : public QObject {
 private slots:
     // Tests run offscreen, where the strip paints every frame itself unless a test asks for a surface.
     void init() { MarqueeStrip::setSurfaceInUse(false); }
-    void cleanup() { MarqueeStrip::setSurfaceInUse(false); }
+    void cleanup() {
+        MarqueeStrip::setSurfaceInUse(false);
+        WindowPicture::setInUse(false);
+    }
 
     void scrollsOnlyWhileOnScreen_data() {
         QTest::addColumn<QString>("step");
@@ -193,6 +198,9 @@ private slots:
         QTest::newRow("window minimised") << u"minimise"_s << false;
         QTest::newRow("see-through colours") << u"translucent"_s << false;
         QTest::newRow("moved") << u"move"_s << true;
+        // There the layer's picture of the window shows the strip, and follows its frames.
+        QTest::newRow("under a layer's picture") << u"layer"_s << false;
+        QTest::newRow("the layer gone") << u"layer,unlayer"_s << true;
     }
     void surfaceOnlyWhereTheStripAloneShowsIt() {
         QFETCH(QString, step);
@@ -202,6 +210,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         QTRY_VERIFY(w.strip->surface());
         QLabel *over = nullptr;
+        std::unique_ptr<LoadingOverlay> layer;
         for (const QString &s : step.split(u',')) {
             if (s == u"out") {
                 w.strip->move(w.screen->width() - 200, w.strip->y());
@@ -217,6 +226,12 @@ private slots:
                 w.window.showMinimized();
             } else if (s == u"translucent") {
                 w.strip->setColors(QColor(255, 243, 214, 128), Qt::black);
+            } else if (s == u"layer") {
+                WindowPicture::setInUse(true);
+                layer = std::make_unique<LoadingOverlay>(&w.window);
+                layer->showLoading(u"线路信息查询中..."_s);
+            } else if (s == u"unlayer") {
+                layer->dismiss();
             } else if (s == u"move") {
                 w.strip->move(w.strip->x(), w.strip->y() + 10);
                 // A move takes the surface away at once: it would show the text where the strip was.

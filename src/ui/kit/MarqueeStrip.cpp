@@ -4,6 +4,7 @@
 #include "ui/kit/Icons.h"
 #include "ui/kit/MarqueeSurface.h"
 #include "ui/kit/Style.h"
+#include "ui/kit/WindowPicture.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -195,6 +196,10 @@ QRect MarqueeStrip::surfacePlace() const {
     const QRect area = textArea();
     if (m_surfaceRefused || m_text.isEmpty() || m_background.alpha() != 255 || !top->windowHandle() ||
         top->testAttribute(Qt::WA_TranslucentBackground) || area.isEmpty() || !isSeen())
+        return {};
+    // Under a dialog or sheet the strip is seen in the layer's picture of the window, which follows the
+    // strip's own frames.
+    if (WindowPicture::isLayerOver(top))
         return {};
     // Nothing clips the text area: no edge of the list, no opaque widget over it.
     if (!(QRegion(area) - visibleRegion()).isEmpty())

@@ -15,6 +15,14 @@ bool WindowPicture::inUse() {
     return *s_inUse;
 }
 
+bool WindowPicture::isLayerOver(const QWidget *window) {
+    for (const WindowPicture *picture : std::as_const(s_all)) {
+        if (picture->m_window == window && picture->m_layer && picture->m_layer->isVisible())
+            return true;
+    }
+    return false;
+}
+
 WindowPicture::WindowPicture(QWidget *layer) : QObject(layer), m_layer(layer) {
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(kRefreshMs);

@@ -21,6 +21,9 @@ public:
     // tests may set it.
     static bool inUse();
     static void setInUse(bool use) { s_inUse = use; }
+    // Whether a layer over `window` shows a picture of it now: what changes in the window reaches the
+    // screen through that picture only.
+    static bool isLayerOver(const QWidget *window);
 
     // `layer` is the top-level window that paints the picture; it is repainted whenever the picture changes.
     explicit WindowPicture(QWidget *layer);
