@@ -34,7 +34,8 @@ private:
     void dropOldest(int keep) const;
 
     QColor m_background;
-    // By row text: a row keeps its picture when a new line moves it up.
+    // By row text, the only thing the log model gives a row: a row keeps its picture when a new line moves
+    // it up.
     mutable QHash<QString, Picture> m_pictures;
     mutable quint64 m_paints = 0;
 };
