@@ -254,6 +254,7 @@ void MyHomePageState::waitForCore(int attempt) {
 }
 
 void MyHomePageState::setSystemProxy(int attempt) {
+    startGuard();
     ++m_pendingAnswers;
     m_platform.systemProxy->set(kLocalProxyHost, kLocalProxyPort, this,
                                 [this, attempt](const PlatformResult &result) {
@@ -353,6 +354,7 @@ void MyHomePageState::updateWatching() {
 void MyHomePageState::reapplyProxy() {
     if (!m_isConnected || m_phase != Phase::Idle)
         return;
+    startGuard();
     ++m_pendingAnswers;
     m_platform.systemProxy->reapply(kLocalProxyHost, kLocalProxyPort, this,
                                     [this](const PlatformResult &result) {
@@ -408,15 +410,36 @@ void MyHomePageState::closeVpn(std::function<void()> done) {
 // either.
 void MyHomePageState::clearProxyInBackground(std::function<void()> cleared) {
     ++m_pendingAnswers;
-    m_platform.systemProxy->clear(this, [this, cleared = std::move(cleared)](const PlatformResult &result) {
-        answered();
-        if (!result.ok) {
-            DebugLog::write(QStringLiteral("❌ 错误: ") + result.error);
-            UserFeedback::current()->showError(kProxyClearFailedToast);
-        }
-        if (cleared)
-            cleared();
-    });
+    const int writes = m_proxyWrites;
+    m_platform.systemProxy->clear(this,
+                                  [this, writes, cleared = std::move(cleared)](const PlatformResult &result) {
+                                      answered();
+                                      releaseGuard(writes, result);
+                                      if (!result.ok) {
+                                          DebugLog::write(QStringLiteral("❌ 错误: ") + result.error);
+                                          UserFeedback::current()->showError(kProxyClearFailedToast);
+                                      }
+                                      if (cleared)
+                                          cleared();
+                                  });
+}
+
+// From the first write of the system proxy until the user's setting is back, a guard gives the network
+// back if the client dies. Without one the connection still goes ahead: the next start repairs the setting.
+void MyHomePageState::startGuard() {
+    ++m_proxyWrites;
+    if (!m_platform.connectionGuard)
+        return;
+    const PlatformResult started = m_platform.connectionGuard->start();
+    if (!started.ok)
+        DebugLog::write(QStringLiteral("❌ 错误: ") + started.error);
+}
+
+// Only a clear that no write of the client's setting followed: writes answer in the order they were asked.
+// After a failed clear the setting may still be the client's, and the guard stays for it.
+void MyHomePageState::releaseGuard(int writesBeforeClear, const PlatformResult &cleared) {
+    if (cleared.ok && writesBeforeClear == m_proxyWrites && m_platform.connectionGuard)
+        m_platform.connectionGuard->release();
 }
 
 void MyHomePageState::removeConfigFile() {
@@ -447,7 +470,9 @@ void MyHomePageState::cleanUpBeforeClose(std::function<void(bool cleared)> done)
     delete m_portWaiter;
     setPhase(Phase::Closing);
     killV2ray([this, done]() {
-        m_platform.systemProxy->clear(this, [this, done](const PlatformResult &result) {
+        const int writes = m_proxyWrites;
+        m_platform.systemProxy->clear(this, [this, writes, done](const PlatformResult &result) {
+            releaseGuard(writes, result);
             if (!result.ok)
                 DebugLog::write(QStringLiteral("❌ 错误: ") + result.error);
             // Every core has ended, whatever became of the proxy.
@@ -524,6 +549,7 @@ bool MyHomePageState::endNow() {
     if (coreRunning)
         m_ssProcess->kill();
     const PlatformResult cleared = m_platform.systemProxy->clearNow();
+    releaseGuard(m_proxyWrites, cleared);
     if (!cleared.ok)
         DebugLog::write(QStringLiteral("❌ 错误: ") + cleared.error);
     removeConfigFile();

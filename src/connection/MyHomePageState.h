@@ -144,6 +144,8 @@ private:
     QString coreErrorLine(CoreProcess *process) const;
     void finishConnecting();
     void clearProxyInBackground(std::function<void()> cleared = {});
+    void startGuard();
+    void releaseGuard(int writesBeforeClear, const PlatformResult &cleared);
     void removeConfigFile();
     void setPhase(Phase phase);
     void answered();
@@ -177,4 +179,6 @@ private:
     // Alive while connected.
     QPointer<CoreWatchdog> m_watchdog;
     QPointer<QObject> m_proxyGuard;
+    // Writes of the client's setting asked for so far; a clear asked for after the last one ends the guard.
+    int m_proxyWrites = 0;
 };

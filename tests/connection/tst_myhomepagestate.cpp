@@ -13,6 +13,7 @@
 #else
 #include "platform/core/CoreConfigFileLinux.h"
 #endif
+#include "platform/fake/FakeConnectionGuard.h"
 #include "platform/fake/FakeCoreProcesses.h"
 #include "platform/fake/FakeHostChannel.h"
 #include "platform/fake/FakeLocalPortCheck.h"
@@ -59,6 +60,7 @@ private:
         FakeLocalPortCheck *portCheck;
         FakeProxySettingWatch *watch;
         FakeResumeNotifier *resume;
+        FakeConnectionGuard *guard;
         std::unique_ptr<MyHomePageState> state;
         quint16 port = 0;
 
@@ -77,6 +79,8 @@ private:
             platform.localPortCheck = std::make_unique<FakeLocalPortCheck>();
             platform.proxySettingWatch = std::make_unique<FakeProxySettingWatch>();
             platform.resumeNotifier = std::make_unique<FakeResumeNotifier>();
+            platform.connectionGuard = std::make_unique<FakeConnectionGuard>();
+            guard = static_cast<FakeConnectionGuard *>(platform.connectionGuard.get());
             proxy = static_cast<FakeSystemProxy *>(platform.systemProxy.get());
             cores = static_cast<FakeCoreProcesses *>(platform.coreProcesses.get());
             portCheck = static_cast<FakeLocalPortCheck *>(platform.localPortCheck.get());
@@ -440,6 +444,68 @@ private slots:
         QCOMPARE(
             f.feedback.events.contains(QStringLiteral("error:") + MyHomePageState::kProxyClearFailedToast),
             clearFails);
+    }
+
+    // From the first write of the setting until the user's own is back, a guard watches the client: every way
+    // the connection ends lets it go once the clear has succeeded; after a failed clear the setting may still
+    // be the client's, and the guard stays.
+    void guardWatchesWhileTheSettingIsTheClients_data() {
+        QTest::addColumn<QString>("end"); // disconnect | coreDies | close | exit | setFails
+        QTest::addColumn<bool>("clearFails");
+        QTest::newRow("disconnect") << QStringLiteral("disconnect") << false;
+        QTest::newRow("disconnect, clear fails") << QStringLiteral("disconnect") << true;
+        QTest::newRow("core dies") << QStringLiteral("coreDies") << false;
+        QTest::newRow("window closes") << QStringLiteral("close") << false;
+        QTest::newRow("window closes, clear fails") << QStringLiteral("close") << true;
+        QTest::newRow("process ends") << QStringLiteral("exit") << false;
+        QTest::newRow("process ends, clear fails") << QStringLiteral("exit") << true;
+        QTest::newRow("set fails part way") << QStringLiteral("setFails") << false;
+    }
+    void guardWatchesWhileTheSettingIsTheClients() {
+        QFETCH(QString, end);
+        QFETCH(bool, clearFails);
+        Fixture f;
+        f.storeLine(QStringLiteral("7"));
+        f.reply(envelope(200, QStringLiteral("{\"inbounds\":[]}")));
+        f.proxy->holdAnswers = true;
+        if (end == QLatin1String("setFails")) {
+            f.proxy->setResult = PlatformResult::failure(QStringLiteral("a dial-up entry refused"));
+            f.proxy->failedSetEnables = true;
+        }
+        f.state->pressBtn();
+        QTRY_VERIFY(f.proxy->calls.contains(QStringLiteral("set 127.0.0.1:10808")));
+        // Started before the setting is written, once.
+        QCOMPARE(f.guard->calls, QStringList{QStringLiteral("start")});
+        f.proxy->holdAnswers = false;
+        f.proxy->answerHeld();
+        if (clearFails)
+            f.proxy->clearResult = PlatformResult::failure(QStringLiteral("refused"));
+        if (end == QLatin1String("setFails")) {
+            QTRY_VERIFY(f.settled() && !f.proxy->enabled);
+        } else {
+            QTRY_VERIFY(f.state->isConnected() && f.settled());
+            QVERIFY(f.guard->started());
+            if (end == QLatin1String("disconnect"))
+                f.state->pressBtn();
+            else if (end == QLatin1String("coreDies"))
+                f.cores->lastProcess()->exitNow(1);
+            else if (end == QLatin1String("close"))
+                f.state->cleanUpBeforeClose({});
+            else
+                ExitCleanup::runNow();
+            QTRY_VERIFY(!f.state->isConnected() && f.settled());
+        }
+        QTest::qWait(20);
+        QCOMPARE(f.guard->started(), clearFails);
+        QCOMPARE(f.guard->calls.size(), clearFails ? 1 : 2);
+        if (end != QLatin1String("disconnect"))
+            return;
+        // A reconnect is watched again: by a new guard, or by the one that stayed.
+        f.proxy->clearResult = PlatformResult::success();
+        f.state->pressBtn();
+        QTRY_VERIFY(f.state->isConnected() && f.settled());
+        QVERIFY(f.guard->started());
+        QCOMPARE(f.guard->calls.count(QStringLiteral("start")), clearFails ? 1 : 2);
     }
 
     // The configuration holds the line's credentials: it is on disk only while its core runs.

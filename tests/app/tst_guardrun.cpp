@@ -1,0 +1,214 @@
+#include "app/GuardRun.h"
+#include "platform/fake/FakeCoreProcesses.h"
+#include "platform/fake/FakeSystemProxy.h"
+#include "platform/session/ConnectionGuard.h"
+#include "platform/session/GuardedClient.h"
+#include "platform/session/InstanceLock.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(GuardedClient::End)
+
+namespace {
+// A client that ends when the test says so.
+class StubClient : public GuardedClient {
+public:
+    void end(End how) { emit ended(how); }
+};
+
+// A pipe as a client hands it down; both ends close with it.
+struct Pipe {
+    int read = -1;
+    int write = -1;
+    Pipe() {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) == 0) {
+            read = ends[0];
+            write = ends[1];
+        }
+    }
+    ~Pipe() {
+        closeWrite();
+        if (read >= 0)
+            ::close(read);
+    }
+    void closeWrite() {
+        if (write >= 0)
+            ::close(write);
+        write = -1;
+    }
+    void send(const QByteArray &bytes) const {
+        QCOMPARE(::write(write, bytes.constData(), bytes.size()), bytes.size());
+    }
+};
+} // namespace
+
+// The guard's side: what it does when its client lets it go and when the client dies, and how it tells the
+// two apart on the pipe the client hands down.
+class TstGuardRun : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QCoreApplication::setApplicationName(u"tst_guardrun"_s); }
+
+    void endOfTheClient_data() {
+        QTest::addColumn<GuardedClient::End>("how");
+        QTest::addColumn<bool>("newerClient");
+        QTest::addColumn<bool>("clearFails");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("proxyCalls");
+        QTest::addColumn<int>("coreKills");
+        QTest::newRow("let go") << GuardedClient::End::Done << false << false << 0 << QStringList() << 0;
+        QTest::newRow("died") << GuardedClient::End::Died << false << false << 0 << QStringList{u"clear"_s}
+                              << 1;
+        QTest::newRow("died, a newer client runs")
+            << GuardedClient::End::Died << true << false << 0 << QStringList() << 0;
+        QTest::newRow("died, the clear fails")
+            << GuardedClient::End::Died << false << true << 1 << QStringList{u"clear"_s} << 1;
+    }
+    void endOfTheClient() {
+        QFETCH(GuardedClient::End, how);
+        QFETCH(bool, newerClient);
+        QFETCH(bool, clearFails);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, proxyCalls);
+        QFETCH(int, coreKills);
+        const QString key = u"tst_guardrun-"_s + QString::number(QCoreApplication::applicationPid());
+        auto lock = InstanceLock::create(key);
+        auto newer = InstanceLock::create(key);
+        QString error;
+        if (newerClient)
+            QCOMPARE(newer->tryLock(error), InstanceLock::State::Acquired);
+        FakeSystemProxy proxy;
+        if (clearFails)
+            proxy.clearResult = PlatformResult::failure(u"refused"_s);
+        FakeCoreProcesses cores;
+        StubClient client;
+        QObject context;
+        bool restoring = false;
+        std::optional<int> exited;
+        GuardRun::start(client, *lock, proxy, cores, &context, restoring, [&](int code) { exited = code; });
+        QTest::qWait(20);
+        // Nothing before the client ends.
+        QVERIFY(!exited);
+        QVERIFY(proxy.calls.isEmpty());
+        client.end(how);
+        QTRY_VERIFY(exited.has_value());
+        QCOMPARE(*exited, exitCode);
+        QCOMPARE(proxy.calls, proxyCalls);
+        QCOMPARE(cores.killAllCount, coreKills);
+        QVERIFY(!restoring);
+    }
+
+    // What the client writes and how its end of the pipe closes.
+    void pipeFromTheClient_data() {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<bool>("closedBeforeTheGuard");
+        QTest::addColumn<GuardedClient::End>("how");
+        QTest::newRow("done") << ConnectionGuard::kDoneMessage << false << GuardedClient::End::Done;
+        QTest::newRow("done, closed before the guard watches")
+            << ConnectionGuard::kDoneMessage << true << GuardedClient::End::Done;
+        QTest::newRow("closed without a word") << QByteArray() << false << GuardedClient::End::Died;
+        QTest::newRow("gone before the guard watches") << QByteArray() << true << GuardedClient::End::Died;
+        QTest::newRow("part of the word") << QByteArray("do") << false << GuardedClient::End::Died;
+        QTest::newRow("something else") << QByteArray("done\nand more") << false << GuardedClient::End::Died;
+    }
+    void pipeFromTheClient() {
+        QFETCH(QByteArray, sent);
+        QFETCH(bool, closedBeforeTheGuard);
+        QFETCH(GuardedClient::End, how);
+        Pipe pipe;
+        QVERIFY(pipe.read >= 0);
+        pipe.send(sent);
+        if (closedBeforeTheGuard)
+            pipe.closeWrite();
+        QString error;
+        auto client = GuardedClient::create({ConnectionGuard::kOption, QString::number(pipe.read)}, error);
+        QVERIFY2(client, qPrintable(error));
+        pipe.read = -1; // the watch owns it now
+        QSignalSpy ended(client.get(), &GuardedClient::ended);
+        if (!closedBeforeTheGuard) {
+            QTest::qWait(50);
+            // A client that wrote part of a word and is alive is still watched.
+            if (sent.size() < ConnectionGuard::kDoneMessage.size())
+                QCOMPARE(ended.size(), 0);
+            pipe.closeWrite();
+        }
+        QTRY_COMPARE(ended.size(), 1);
+        QCOMPARE(ended.at(0).at(0).value<GuardedClient::End>(), how);
+        QTest::qWait(20);
+        QCOMPARE(ended.size(), 1);
+    }
+
+    // Only a pipe to read from, named on the command line, is a client's.
+    void notAClient_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("not a number") << u"x"_s;
+        QTest::newRow("standard input") << u"0"_s;
+        QTest::newRow("a closed descriptor") << u"999"_s;
+        QTest::newRow("the write end") << u"write"_s;
+        QTest::newRow("a file") << u"file"_s;
+    }
+    void notAClient() {
+        QFETCH(QString, what);
+        Pipe pipe;
+        QFile file(QCoreApplication::applicationFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList arguments{ConnectionGuard::kOption};
+        if (what == u"write"_s)
+            arguments << QString::number(pipe.write);
+        else if (what == u"file"_s)
+            arguments << QString::number(file.handle());
+        else if (!what.isEmpty())
+            arguments << what;
+        QString error;
+        QVERIFY(!GuardedClient::create(arguments, error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    // The real executable: told "done" it exits with 0 and writes nothing; a client that is gone before it
+    // watches has it restore at once, on the client's own output.
+    void guardExecutable_data() {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QByteArray>("output");
+        QTest::newRow("let go") << ConnectionGuard::kDoneMessage << QByteArray();
+        QTest::newRow("client gone")
+            << QByteArray() << QByteArray("guard: the client ended while connected; giving the network back");
+    }
+    void guardExecutable() {
+        QFETCH(QByteArray, sent);
+        QFETCH(QByteArray, output);
+        if (qgetenv("GSETTINGS_BACKEND") != "keyfile")
+            QSKIP("run inside scripts/with-test-session, which keeps the desktop proxy setting private");
+        const QString norvel = qEnvironmentVariable("NORVEL_BINARY_DIR") + u"/src/app/norvel"_s;
+        QVERIFY2(QFileInfo(norvel).isExecutable(), qPrintable(norvel));
+        Pipe pipe;
+        pipe.send(sent);
+        pipe.closeWrite();
+        QProcess guard;
+        guard.setProcessChannelMode(QProcess::MergedChannels);
+        const int readEnd = pipe.read;
+        // Handed down as the client hands it down: inherited, named on the command line.
+        guard.setChildProcessModifier([readEnd] { ::fcntl(readEnd, F_SETFD, 0); });
+        guard.start(norvel, {ConnectionGuard::kOption, QString::number(readEnd)});
+        QVERIFY(guard.waitForFinished(10000));
+        QCOMPARE(guard.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(guard.exitCode(), 0);
+        const QByteArray written = guard.readAll();
+        if (output.isEmpty())
+            QCOMPARE(written, QByteArray());
+        else
+            QVERIFY2(written.contains(output), written.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstGuardRun)
+#include "tst_guardrun.moc"
