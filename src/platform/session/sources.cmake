@@ -8,6 +8,7 @@ norvel_platform_sources(session
           ResumeNotifierLinux.h ResumeNotifierLinux.cpp SetupMarkerLinux.cpp ConnectionGuardLinux.cpp
           GuardedClientLinux.cpp
     WINDOWS InstanceLockWindows.cpp TerminationSignalsWindows.cpp ParentConsoleWindows.cpp
-            ResumeNotifierWindows.h ResumeNotifierWindows.cpp SetupMarkerWindows.cpp
+            ResumeNotifierWindows.h ResumeNotifierWindows.cpp SetupMarkerWindows.cpp ConnectionGuardWindows.cpp
+    WINDOWS_QT GuardedClientWindows.cpp
     WIN32 win32/Win32Session.h win32/Win32Session.cpp win32/PeerUserWin32.cpp win32/Win32Console.h
-          win32/Win32Console.cpp win32/PowerMessage.h win32/PowerMessage.cpp)
+          win32/Win32Console.cpp win32/PowerMessage.h win32/PowerMessage.cpp win32/Win32Guard.h win32/Win32Guard.cpp)
