@@ -1,5 +1,6 @@
 #include "app/GuardRun.h"
 
+#include "app/AppNames.h"
 #include "app/RestoreProxyRun.h"
 #include "app/SingleInstance.h"
 #include "core/common/DebugLog.h"
@@ -10,7 +11,6 @@
 #include "platform/session/GuardedClient.h"
 #include "platform/session/InstanceLock.h"
 #include "platform/session/ParentConsole.h"
-#include "platform/session/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -29,9 +29,7 @@ bool GuardRun::requested(int argc, char **argv) {
 int GuardRun::run(int argc, char **argv) {
     ParentConsole::attach();
     QCoreApplication app(argc, argv);
-    // The same names as the window's run: the saved setting lives in their data folder.
-    QCoreApplication::setApplicationName(u"Norvel加速器"_s);
-    QCoreApplication::setOrganizationName(u"Norvel"_s);
+    AppNames::apply();
     QString error;
     const std::unique_ptr<GuardedClient> client =
         GuardedClient::create(QCoreApplication::arguments().mid(1), error);
@@ -45,15 +43,8 @@ int GuardRun::run(int argc, char **argv) {
     bool restoring = false;
     start(*client, *lock, *proxy, *cores, &app, restoring,
           [](int exitCode) { QCoreApplication::exit(exitCode); });
-    // Asked to end while it writes the setting back, it finishes first; while it waits, there is nothing of
-    // its own to end.
-    TerminationSignals::install(&app, [&restoring, &proxy] {
-        if (!restoring)
-            return;
-        const PlatformResult result = proxy->clearNow();
-        if (!result.ok)
-            DebugLog::write(u"guard: ❌ "_s + result.error);
-    });
+    // While it waits there is nothing of its own to end.
+    RestoreProxyRun::finishClearOnEnd(app, *proxy, restoring);
     return QCoreApplication::exec();
 }
 

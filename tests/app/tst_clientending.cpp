@@ -1,3 +1,4 @@
+#include "app/AppNames.h"
 #include "app/ExitGuard.h"
 #include "connection/MyHomePageState.h"
 
@@ -95,8 +96,7 @@ private:
         Api::setBaseUrlForTests(service.baseUrl());
         AppCommon::setStorage(StoreKeys::kDefLineId, u"3"_s);
         // The client's names: its guard finds the saved setting in their data folder.
-        QCoreApplication::setApplicationName(u"Norvel加速器"_s);
-        QCoreApplication::setOrganizationName(u"Norvel"_s);
+        AppNames::apply();
         auto platform = PlatformServices::createDefault();
         platform->connectionGuard = ConnectionGuard::create(qEnvironmentVariable("NORVEL_CHILD_GUARD"));
         MyHomePageState state(*platform);
@@ -136,8 +136,7 @@ private slots:
             QSKIP("run inside scripts/with-test-session, which keeps the desktop proxy setting private");
         // The client finds its core under the working directory.
         QVERIFY(QDir::setCurrent(root));
-        QCoreApplication::setApplicationName(u"Norvel加速器"_s);
-        QCoreApplication::setOrganizationName(u"Norvel"_s);
+        AppNames::apply();
         // Stands in for the client's executable as its guard, and keeps the guard's exit code.
         const QString norvel = qEnvironmentVariable("NORVEL_BINARY_DIR") + u"/src/app/norvel"_s;
         QVERIFY2(QFileInfo(norvel).isExecutable(), qPrintable(norvel));

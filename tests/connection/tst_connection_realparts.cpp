@@ -72,6 +72,8 @@ private:
             Api::setBaseUrlForTests(service.baseUrl());
             AppCommon::setStorage(StoreKeys::kDefLineId, QStringLiteral("3"));
             platform = PlatformServices::createDefault();
+            // The guard is the client's own executable, and tst_clientending runs it with these parts.
+            platform->connectionGuard.reset();
             state = std::make_unique<MyHomePageState>(*platform);
         }
     };
@@ -132,6 +134,7 @@ private slots:
         }
 
         auto platform = PlatformServices::createDefault();
+        platform->connectionGuard.reset();
         MyHomePageState state(*platform);
         state.pressBtn();
         QTRY_VERIFY_WITH_TIMEOUT(!state.isBusy(), 15000);
@@ -196,6 +199,7 @@ private slots:
             QVERIFY2(python.waitForReadyRead(10000), python.readAllStandardError().constData());
         }
         auto platform = PlatformServices::createDefault();
+        platform->connectionGuard.reset();
         QTemporaryDir folder;
         if (setup == QLatin1String("renamed")) {
             // A copy of the core that security software "moved away".
