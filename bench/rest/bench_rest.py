@@ -18,7 +18,7 @@ program of the same build, started with --route /serverList against a local fixt
 from outside in the same way, so that the line list's figure can be checked against the real program.
 
 The guard (`norvel --guard`, which a connected client leaves watching it) is measured once, outside any
-desktop: it is started on a pipe this script holds as a connected client holds it, watched for --seconds,
+desktop: it is started on a socket pair whose other end this script holds as a connected client holds it, watched for --seconds,
 then let go; its resident set is read at the end of the interval.
 
 Once a screen has its data and has settled, the process is watched for --seconds: CPU time of all its
@@ -39,6 +39,7 @@ import argparse
 import os
 import shutil
 import signal
+import socket
 import statistics
 import subprocess
 import sys
@@ -222,10 +223,11 @@ def measure(cmd, env, cwd, seconds, xvfb_pid, desktop, ready):
 def measure_guard(client, env, seconds):
     """CPU, wake-ups per second and resident set of a guard whose client is alive, then its exit code once
     let go (0 when it ends untouched)."""
-    read_end, write_end = os.pipe()
-    proc = subprocess.Popen([str(client), "--guard", str(read_end)], env=env, pass_fds=(read_end,),
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    os.close(read_end)
+    guard_end, client_end = socket.socketpair()
+    proc = subprocess.Popen([str(client), "--guard", str(guard_end.fileno())], env=env,
+                            pass_fds=(guard_end.fileno(),), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            text=True)
+    guard_end.close()
     try:
         time.sleep(GUARD_SETTLE_S)
         if proc.poll() is not None:
@@ -240,15 +242,13 @@ def measure_guard(client, env, seconds):
         for line in Path(f"/proc/{proc.pid}/status").read_text().splitlines():
             if line.startswith("VmRSS:"):
                 rss_kib = int(line.split()[1])
-        os.write(write_end, b"done\n")
-        os.close(write_end)
-        write_end = None
+        client_end.sendall(b"done\n")
+        client_end.close()
         code = proc.wait(timeout=10)
         return {"cpu": 100.0 * (cpu1 - cpu0) / elapsed, "wakeups": (sw1 - sw0) * 1e9 / elapsed,
                 "rss": rss_kib / 1024.0, "exit": code}
     finally:
-        if write_end is not None:
-            os.close(write_end)
+        client_end.close()
         if proc.poll() is None:
             proc.kill()
             proc.wait()

@@ -6,11 +6,14 @@
 #include "platform/session/InstanceLock.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <csignal>
 #include <fcntl.h>
 #include <optional>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -24,35 +27,35 @@ public:
     void end(End how) { emit ended(how); }
 };
 
-// A pipe as a client hands it down; both ends close with it.
-struct Pipe {
-    int read = -1;
-    int write = -1;
-    Pipe() {
+// The channel as a client hands it down: a socket pair; both ends close with it.
+struct Channel {
+    int guardEnd = -1;
+    int clientEnd = -1;
+    Channel() {
         int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) == 0) {
-            read = ends[0];
-            write = ends[1];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0) {
+            guardEnd = ends[0];
+            clientEnd = ends[1];
         }
     }
-    ~Pipe() {
-        closeWrite();
-        if (read >= 0)
-            ::close(read);
+    ~Channel() {
+        closeClientEnd();
+        if (guardEnd >= 0)
+            ::close(guardEnd);
     }
-    void closeWrite() {
-        if (write >= 0)
-            ::close(write);
-        write = -1;
+    void closeClientEnd() {
+        if (clientEnd >= 0)
+            ::close(clientEnd);
+        clientEnd = -1;
     }
     void send(const QByteArray &bytes) const {
-        QCOMPARE(::write(write, bytes.constData(), bytes.size()), bytes.size());
+        QCOMPARE(::write(clientEnd, bytes.constData(), bytes.size()), bytes.size());
     }
 };
 } // namespace
 
 // The guard's side: what it does when its client lets it go and when the client dies, and how it tells the
-// two apart on the pipe the client hands down.
+// two apart on the channel the client hands down.
 class TstGuardRun : public QObject {
     Q_OBJECT
 private slots:
@@ -107,8 +110,8 @@ private slots:
         QVERIFY(!restoring);
     }
 
-    // What the client writes and how its end of the pipe closes.
-    void pipeFromTheClient_data() {
+    // What the client writes and how its end of the channel closes.
+    void channelFromTheClient_data() {
         QTest::addColumn<QByteArray>("sent");
         QTest::addColumn<bool>("closedBeforeTheGuard");
         QTest::addColumn<GuardedClient::End>("how");
@@ -120,26 +123,27 @@ private slots:
         QTest::newRow("part of the word") << QByteArray("do") << false << GuardedClient::End::Died;
         QTest::newRow("something else") << QByteArray("done\nand more") << false << GuardedClient::End::Died;
     }
-    void pipeFromTheClient() {
+    void channelFromTheClient() {
         QFETCH(QByteArray, sent);
         QFETCH(bool, closedBeforeTheGuard);
         QFETCH(GuardedClient::End, how);
-        Pipe pipe;
-        QVERIFY(pipe.read >= 0);
-        pipe.send(sent);
+        Channel channel;
+        QVERIFY(channel.guardEnd >= 0);
+        channel.send(sent);
         if (closedBeforeTheGuard)
-            pipe.closeWrite();
+            channel.closeClientEnd();
         QString error;
-        auto client = GuardedClient::create({ConnectionGuard::kOption, QString::number(pipe.read)}, error);
+        auto client =
+            GuardedClient::create({ConnectionGuard::kOption, QString::number(channel.guardEnd)}, error);
         QVERIFY2(client, qPrintable(error));
-        pipe.read = -1; // the watch owns it now
+        channel.guardEnd = -1; // the watch owns it now
         QSignalSpy ended(client.get(), &GuardedClient::ended);
         if (!closedBeforeTheGuard) {
             QTest::qWait(50);
             // A client that wrote part of a word and is alive is still watched.
             if (sent.size() < ConnectionGuard::kDoneMessage.size())
                 QCOMPARE(ended.size(), 0);
-            pipe.closeWrite();
+            channel.closeClientEnd();
         }
         QTRY_COMPARE(ended.size(), 1);
         QCOMPARE(ended.at(0).at(0).value<GuardedClient::End>(), how);
@@ -147,24 +151,29 @@ private slots:
         QCOMPARE(ended.size(), 1);
     }
 
-    // Only a pipe to read from, named on the command line, is a client's.
+    // Only a socket of this user, named on the command line, is a client's.
     void notAClient_data() {
         QTest::addColumn<QString>("what");
         QTest::newRow("nothing") << QString();
         QTest::newRow("not a number") << u"x"_s;
         QTest::newRow("standard input") << u"0"_s;
         QTest::newRow("a closed descriptor") << u"999"_s;
-        QTest::newRow("the write end") << u"write"_s;
+        QTest::newRow("a pipe") << u"pipe"_s;
         QTest::newRow("a file") << u"file"_s;
     }
     void notAClient() {
         QFETCH(QString, what);
-        Pipe pipe;
         QFile file(QCoreApplication::applicationFilePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QStringList arguments{ConnectionGuard::kOption};
-        if (what == u"write"_s)
-            arguments << QString::number(pipe.write);
+        int pipeEnds[2] = {-1, -1};
+        QCOMPARE(::pipe2(pipeEnds, O_CLOEXEC), 0);
+        const auto closePipe = qScopeGuard([&] {
+            ::close(pipeEnds[0]);
+            ::close(pipeEnds[1]);
+        });
+        if (what == u"pipe"_s)
+            arguments << QString::number(pipeEnds[0]);
         else if (what == u"file"_s)
             arguments << QString::number(file.handle());
         else if (!what.isEmpty())
@@ -172,6 +181,20 @@ private slots:
         QString error;
         QVERIFY(!GuardedClient::create(arguments, error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // The client lets go of a guard that has already ended (killed, or crashed): the client goes on.
+    void releaseAfterTheGuardIsGone() {
+        const QString program = QStandardPaths::findExecutable(u"true"_s);
+        QVERIFY(!program.isEmpty());
+        const auto guard = ConnectionGuard::create(program);
+        const PlatformResult started = guard->start();
+        QVERIFY2(started.ok, qPrintable(started.error));
+        QTest::qWait(300); // `true` has ended
+        // As a client that ignores nothing: writing to a channel nobody reads must not end it.
+        ::signal(SIGPIPE, SIG_DFL);
+        guard->release();
+        QVERIFY(!guard->started());
     }
 
     // The real executable: told "done" it exits with 0 and writes nothing; a client that is gone before it
@@ -190,12 +213,12 @@ private slots:
             QSKIP("run inside scripts/with-test-session, which keeps the desktop proxy setting private");
         const QString norvel = qEnvironmentVariable("NORVEL_BINARY_DIR") + u"/src/app/norvel"_s;
         QVERIFY2(QFileInfo(norvel).isExecutable(), qPrintable(norvel));
-        Pipe pipe;
-        pipe.send(sent);
-        pipe.closeWrite();
+        Channel channel;
+        channel.send(sent);
+        channel.closeClientEnd();
         QProcess guard;
         guard.setProcessChannelMode(QProcess::MergedChannels);
-        const int readEnd = pipe.read;
+        const int readEnd = channel.guardEnd;
         // Handed down as the client hands it down: inherited, named on the command line.
         guard.setChildProcessModifier([readEnd] { ::fcntl(readEnd, F_SETFD, 0); });
         guard.start(norvel, {ConnectionGuard::kOption, QString::number(readEnd)});

@@ -6,25 +6,28 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
-// The guard reads a pipe whose only write end the client holds (it is never inherited): "done" on it is
-// the client letting go, its end without "done" is the client's death, however it died. The guard is
-// started detached (its own session, so a terminal's hang-up does not reach it, and not the client's child,
-// so nothing of it is left for the client to reap) and keeps the client's standard output: the same log.
-class PipeConnectionGuard : public ConnectionGuard {
+// The guard reads a stream socket whose other end only the client holds (it is never inherited): "done" on
+// it is the client letting go, its end without "done" is the client's death, however it died. A socket pair
+// rather than a pipe: the client's "done" to a guard that is already gone must not end the client with
+// SIGPIPE. The guard is started detached (its own session, so a terminal's hang-up does not reach it, and not
+// the client's child, so nothing of it is left for the client to reap) and keeps the client's standard
+// output: the same log.
+class SocketConnectionGuard : public ConnectionGuard {
 public:
-    explicit PipeConnectionGuard(QString program) : m_program(std::move(program)) {}
+    explicit SocketConnectionGuard(QString program) : m_program(std::move(program)) {}
 
     PlatformResult start() override {
         if (m_writeEnd >= 0)
             return PlatformResult::success();
         int ends[2] = {-1, -1};
-        if (::pipe2(ends, O_CLOEXEC) != 0)
-            return PlatformResult::failure(QStringLiteral("guard: cannot make its pipe: ") +
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+            return PlatformResult::failure(QStringLiteral("guard: cannot make its channel: ") +
                                            QString::fromLocal8Bit(std::strerror(errno)));
-        // The read end is inheritable only while the guard starts; the event loop's thread starts no other
+        // The guard's end is inheritable only while the guard starts; the event loop's thread starts no other
         // program meanwhile.
         ::fcntl(ends[0], F_SETFD, 0);
         QProcess guard;
@@ -45,16 +48,16 @@ public:
     void release() override {
         if (m_writeEnd < 0)
             return;
-        // An empty pipe takes these few bytes at once.
+        // An empty socket takes these few bytes at once; a guard that is gone is no reason to end.
         [[maybe_unused]] const ssize_t written =
-            ::write(m_writeEnd, kDoneMessage.constData(), kDoneMessage.size());
+            ::send(m_writeEnd, kDoneMessage.constData(), size_t(kDoneMessage.size()), MSG_NOSIGNAL);
         ::close(m_writeEnd);
         m_writeEnd = -1;
     }
 
     bool started() const override { return m_writeEnd >= 0; }
 
-    // The write end stays open until the process ends: then the guard acts.
+    // The client's end stays open until the process ends: then the guard acts.
 
 private:
     QString m_program;
@@ -63,5 +66,5 @@ private:
 } // namespace
 
 std::unique_ptr<ConnectionGuard> ConnectionGuard::create(const QString &program) {
-    return std::make_unique<PipeConnectionGuard>(program);
+    return std::make_unique<SocketConnectionGuard>(program);
 }

@@ -6,7 +6,7 @@
 #include <memory>
 
 // In `norvel --guard`: the client that started this process, watched through what it handed down at the
-// start (on Linux the read end of a pipe whose only writer is the client, on Windows a handle to the client
+// start (on Linux a socket whose other end only the client holds, on Windows a handle to the client
 // process and an event the client sets), never looked up by name or by a process id alone.
 class GuardedClient : public QObject {
     Q_OBJECT
