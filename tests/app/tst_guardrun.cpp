@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -195,6 +196,32 @@ private slots:
         ::signal(SIGPIPE, SIG_DFL);
         guard->release();
         QVERIFY(!guard->started());
+    }
+
+    // The guard is out of the client's session (a terminal's hang-up does not reach it) and not its child
+    // (nothing of it is left for the client to reap), and its standard input is not the client's terminal.
+    void guardIsOutOfTheClientsSession() {
+        QTemporaryDir dir;
+        const QString report = dir.filePath(u"report"_s);
+        const QString standIn = dir.filePath(u"guard"_s);
+        QFile script(standIn);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nread -r stdin_line; echo \"$(ps -o sid= -o ppid= -p $$) "
+                     "${stdin_line:-empty}\" > \"$0.report\"\n");
+        script.close();
+        QVERIFY(
+            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const auto guard = ConnectionGuard::create(standIn);
+        QVERIFY(guard->start().ok);
+        QTRY_VERIFY(QFileInfo(standIn + u".report"_s).size() > 0);
+        QFile file(standIn + u".report"_s);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList seen = QString::fromUtf8(file.readAll()).simplified().split(u' ');
+        QCOMPARE(seen.size(), 3);
+        QVERIFY(seen.at(0).toLongLong() != qint64(::getsid(0)));
+        QVERIFY(seen.at(1).toLongLong() != QCoreApplication::applicationPid());
+        QCOMPARE(seen.at(2), u"empty"_s);
+        guard->release();
     }
 
     // The real executable: told "done" it exits with 0 and writes nothing; a client that is gone before it
