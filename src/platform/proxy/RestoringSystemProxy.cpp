@@ -20,6 +20,8 @@ struct RestoringSystemProxy::Run {
     // What each backend holds before a set, by name.
     QJsonObject found;
     std::optional<QJsonObject> saved;
+    // The user's own setting of each backend, by name, whose bypass entries a set keeps.
+    QJsonObject users;
     // The saved sections still to be written back after this clear.
     QJsonObject kept;
     std::optional<PlatformResult> failure;
@@ -61,6 +63,17 @@ QString describe(const SystemProxyState &state) {
     const QString address = state.host.isEmpty() ? QStringLiteral("no address")
                                                  : QStringLiteral("%1:%2").arg(state.host).arg(state.port);
     return (state.enabled ? QStringLiteral("on, ") : QStringLiteral("off, ")) + address;
+}
+
+// The saved copy is the user's; without one, what a backend holds now is.
+QJsonObject usersOf(const RestoringSystemProxy::Backends &backends, const QJsonObject &saved,
+                    const QJsonObject &now) {
+    QJsonObject users;
+    for (const auto &backend : backends) {
+        const QString name = backend->name();
+        users.insert(name, saved.contains(name) ? saved.value(name) : now.value(name));
+    }
+    return users;
 }
 
 void logSection(const QString &section, const QString &what) {
@@ -186,6 +199,7 @@ void RestoringSystemProxy::saveBeforeSet(std::shared_ptr<Run> run) {
             continue;
         keep.insert(backend->name(), setting);
     }
+    run->users = usersOf(run->backends, keep, run->found);
     if (!keep.isEmpty() && keep != earlier) {
         const PlatformResult saved = m_saved.save(keep);
         if (!saved.ok) {
@@ -212,14 +226,15 @@ void RestoringSystemProxy::setNext(std::shared_ptr<Run> run, size_t index) {
         return;
     }
     run->started << run->backends[index]->name();
-    run->backends[index]->set(run->host, run->port, m_worker.get(),
-                              [this, run, index](const PlatformResult &result) {
-                                  if (!result.ok) {
-                                      run->answer(result);
-                                      return;
-                                  }
-                                  setNext(run, index + 1);
-                              });
+    const auto &backend = run->backends[index];
+    backend->set(run->host, run->port, run->users.value(backend->name()).toObject(), m_worker.get(),
+                 [this, run, index](const PlatformResult &result) {
+                     if (!result.ok) {
+                         run->answer(result);
+                         return;
+                     }
+                     setNext(run, index + 1);
+                 });
 }
 
 void RestoringSystemProxy::clear(QObject *context, Done done) {
@@ -465,6 +480,7 @@ void RestoringSystemProxy::reapply(const QString &host, quint16 port, QObject *c
             return;
         }
         m_writeRun = run;
+        run->users = usersOf(run->backends, m_saved.load().value_or(QJsonObject()), QJsonObject());
         setNext(run, 0);
     });
     queued->done = std::move(done);

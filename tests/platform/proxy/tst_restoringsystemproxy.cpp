@@ -682,6 +682,56 @@ private slots:
         QVERIFY(!WinInetSettingJson::fromJson({}).has_value());
     }
 
+    // Each connection bypasses the local network and keeps the user's own exceptions, each entry once, also
+    // when it is set again over the setting a crash left or after another program took it over; the
+    // disconnect gives every connection's own text back as it was.
+    void wininetBypass() {
+        auto connections = std::make_shared<FakeWinInetConnections>();
+        auto lan = FakeWinInetConnections::proxy(L"", true, L"office.example:3128");
+        lan.bypass = L"*.corp.example; 10.*;<local>";
+        auto vpn = FakeWinInetConnections::proxy(L"VPN", false, L"");
+        connections->held = {{L"", lan}, {L"VPN", vpn}};
+        const auto before = connections->held;
+        const std::wstring local =
+            L"localhost;127.*;[::1];10.*;172.16.*;172.17.*;172.18.*;172.19.*;172.20.*;"
+            L"172.21.*;172.22.*;172.23.*;172.24.*;172.25.*;172.26.*;172.27.*;172.28.*;"
+            L"172.29.*;172.30.*;172.31.*;192.168.*;169.254.*;[fe8*];[fe9*];[fea*];[feb*];"
+            L"<local>;*.local";
+        const std::wstring lanWhileConnected =
+            L"*.corp.example;10.*;<local>;localhost;127.*;[::1];172.16.*;172.17.*;172.18.*;172.19.*;172.20.*;"
+            L"172.21.*;172.22.*;172.23.*;172.24.*;172.25.*;172.26.*;172.27.*;172.28.*;172.29.*;172.30.*;"
+            L"172.31.*;192.168.*;169.254.*;[fe8*];[fe9*];[fea*];[feb*];*.local";
+        auto expectConnected = [&] {
+            QVERIFY(connections->held.at(L"").bypass == lanWhileConnected);
+            QVERIFY(connections->held.at(L"VPN").bypass == local);
+            QVERIFY(connections->held.at(L"").server == L"127.0.0.1:10808");
+        };
+        {
+            WinInetSystemProxy crashed(connections, savedPath());
+            QVERIFY(run(crashed, true).ok);
+            expectConnected();
+        }
+        WinInetSystemProxy next(connections, savedPath());
+        QVERIFY(run(next, true).ok);
+        expectConnected();
+
+        connections->held[L""].server = L"127.0.0.1:7890";
+        connections->held[L""].bypass = L"other-program.example";
+        QObject context;
+        std::optional<PlatformResult> reapplied;
+        next.reapply(kHost, kPort, &context, [&](const PlatformResult &r) { reapplied = r; });
+        QTRY_VERIFY(reapplied.has_value());
+        QVERIFY(reapplied->ok);
+        expectConnected();
+
+        QVERIFY(run(next, false).ok);
+        for (const auto &[key, setting] : before) {
+            QVERIFY(connections->held.at(key).bypass == setting.bypass);
+            QVERIFY(connections->held.at(key).server == setting.server);
+            QCOMPARE(connections->held.at(key).flags, setting.flags);
+        }
+    }
+
     // The LAN and each dial-up/VPN entry are sections of their own: a crash, then the user changes one
     // entry; the next clear gives the others back and leaves that one. With nothing saved, only the
     // entries that are the client's own are switched off.
