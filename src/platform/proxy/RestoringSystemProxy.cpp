@@ -82,7 +82,8 @@ void logSection(const QString &section, const QString &what) {
 } // namespace
 
 RestoringSystemProxy::RestoringSystemProxy(QString savedPath)
-    : m_saved(std::move(savedPath)), m_worker(std::make_unique<QObject>()) {}
+    : m_saved(savedPath), m_clientPort(ClientProxyPort::besideSavedSetting(savedPath)),
+      m_worker(std::make_unique<QObject>()) {}
 
 RestoringSystemProxy::~RestoringSystemProxy() = default;
 
@@ -190,12 +191,15 @@ void RestoringSystemProxy::readBeforeSet(std::shared_ptr<Run> run, size_t index)
 void RestoringSystemProxy::saveBeforeSet(std::shared_ptr<Run> run) {
     const std::optional<QJsonObject> earlier = m_saved.load();
     QJsonObject keep = earlier.value_or(QJsonObject());
+    // A crash may have left the client's setting on the port it used then, which this set may not use.
+    const quint16 leftPort = m_clientPort.load();
     for (const auto &backend : run->backends) {
         const QJsonObject setting = run->found.value(backend->name()).toObject();
         const SystemProxyState state = backend->stateOf(setting);
         // The logon repair switches the crashed client's proxy off and leaves its address: still the
         // earlier saved one is the user's.
-        if (pointsAt(state, run->host, run->port) && (state.enabled || keep.contains(backend->name())))
+        const bool ours = pointsAt(state, run->host, run->port) || isOursAt(state, leftPort);
+        if (ours && (state.enabled || keep.contains(backend->name())))
             continue;
         keep.insert(backend->name(), setting);
     }
@@ -205,6 +209,17 @@ void RestoringSystemProxy::saveBeforeSet(std::shared_ptr<Run> run) {
         if (!saved.ok) {
             run->answer(PlatformResult::failure(QStringLiteral("cannot save the current proxy setting (") +
                                                 saved.error +
+                                                QStringLiteral("); the proxy setting was left as it is")));
+            return;
+        }
+    }
+    // Recorded before the setting names the port, so that whatever finds it after a crash knows it; a port
+    // that cannot be recorded is not set.
+    if (run->host == kClientHost && run->port != leftPort) {
+        const PlatformResult recorded = m_clientPort.save(run->port);
+        if (!recorded.ok) {
+            run->answer(PlatformResult::failure(QStringLiteral("cannot record the client's port (") +
+                                                recorded.error +
                                                 QStringLiteral("); the proxy setting was left as it is")));
             return;
         }
@@ -329,8 +344,15 @@ void RestoringSystemProxy::clearNext(std::shared_ptr<Run> run, size_t index) {
 // The client's own setting, also switched off (the logon repair leaves the address): nobody has chosen
 // anything since. Automatic settings are never the client's.
 bool RestoringSystemProxy::isOurs(const SystemProxyState &state) const {
+    return isOursAt(state, m_clientPort.load());
+}
+
+// 127.0.0.1 on another port than the client's may be another program's own proxy (one that holds 10808
+// while the client has moved away from it).
+bool RestoringSystemProxy::isOursAt(const SystemProxyState &state, quint16 clientPort) const {
     return state.known && !state.automatic &&
-           (pointsAt(state, kClientHost, kClientPort) || pointsAt(state, m_ourHost, m_ourPort));
+           (pointsAt(state, kClientHost, clientPort) ||
+            (!m_ourHost.isEmpty() && pointsAt(state, m_ourHost, m_ourPort)));
 }
 
 // A saved copy goes back only over the client's own setting, whole or part-written: a crash may have left the
@@ -350,8 +372,11 @@ void RestoringSystemProxy::restoreIfOurs(std::shared_ptr<Run> run,
             return;
         }
         const SystemProxyState now = backend->stateOf(setting);
+        // Without a set of this process, a cut-off write was one of the client's port on record.
+        const bool setHere = !m_ourHost.isEmpty();
         if (!isOurs(now) && !m_claimed.contains(name) &&
-            !backend->mixesSavedAndOurs(setting, section, m_ourHost, m_ourPort)) {
+            !backend->mixesSavedAndOurs(setting, section, setHere ? m_ourHost : kClientHost,
+                                        setHere ? m_ourPort : m_clientPort.load())) {
             logSection(name,
                        QStringLiteral("⚠️ changed since it was saved (now %1); left as it is, saved copy "
                                       "dropped")
