@@ -148,6 +148,10 @@ void MyHomePage::refresh() {
     m_userTime->setConnected(connected);
     m_map->setConnected(connected);
     m_stats->setConnected(connected);
+    if (connected && m_state->localPort() != m_repairPort) {
+        m_repairPort = m_state->localPort();
+        ProxyRepair::keepScriptCurrent(m_platform);
+    }
     m_stats->setMovedPort(
         connected && m_state->localPort() != MyHomePageState::kLocalProxyPort ? m_state->localPort() : 0);
     m_select->setConnected(connected);

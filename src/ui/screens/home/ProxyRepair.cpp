@@ -72,6 +72,15 @@ void ProxyRepair::rmIEProxy(QWidget *screen, PlatformServices &platform) {
     MessageDialog::open(screen, std::move(o));
 }
 
+void ProxyRepair::keepScriptCurrent(PlatformServices &platform) {
+    StartupRepair *repair = platform.startupRepair.get();
+    if (!repair || !repair->exists() || repair->isCurrent())
+        return;
+    const PlatformResult written = repair->write();
+    DebugLog::write(written.ok ? u"已更新开机修复脚本："_s + repair->scriptPath()
+                               : u"❌ 错误: "_s + written.error);
+}
+
 void ProxyRepair::clearStaleProxy(QWidget *screen, PlatformServices &platform, MyHomePageState &state) {
     SystemProxy *proxy = platform.systemProxy.get();
     if (!proxy || state.isConnected() || state.isBusy())
