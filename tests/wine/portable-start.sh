@@ -2,7 +2,9 @@
 # Unpacks the portable zip (the deploy folder, zipped) into a folder whose path has spaces and Chinese
 # characters and starts its norvel.exe as a user starts it (the Windows platform on the session's display,
 # nothing on the search path but the folder itself), against the demo service on the port of the build
-# settings. Saves the splash and the login screen of a first start as windows-splash.png and windows-login.png in OUT_DIR.
+# settings; signs in on its login screen. Saves the splash, the login screen of a first start, the logon
+# repair's offer and the home screen as windows-splash.png, windows-login.png, windows-repair-offer.png and
+# windows-home.png in OUT_DIR.
 #   portable-start.sh PORTABLE_ZIP OUT_DIR
 # NORVEL_SCREEN_GRAB names the screen-grab tool of the Linux build.
 #
@@ -36,7 +38,7 @@ if [ ! -f "$place/norvel.exe" ]; then
     echo "portable-start: $zip does not unpack to one folder with norvel.exe" >&2
     exit 1
 fi
-rm -f "$out/windows-splash.png" "$out/windows-login.png"
+rm -f "$out"/windows-*.png
 
 # Only what the folder holds: no DLL folder of the kit, no plugin folder from elsewhere, no test platform.
 unset WINEPATH QT_PLUGIN_PATH QT_QPA_PLATFORM
@@ -67,4 +69,27 @@ sleep 7
 "$grab" "$out/windows-login.png" --wait 30 || fail "nothing shown after the splash"
 kill -0 "$client" 2>/dev/null || fail "the client ended after the splash"
 grep -q "验证通过" "$log" || fail "the start-up probe did not reach the demo service"
-echo "saved $out/windows-splash.png and $out/windows-login.png"
+
+# Signed in as a user does, with the mouse and the keyboard on the window (the demo service's account; the
+# places are the login screen's, in the window's own coordinates). Without a window manager the window takes
+# the keyboard only when told to.
+window=$(xdotool search --onlyvisible --name 'Norvel加速器' | head -n 1)
+[ -n "$window" ] || fail "no window named Norvel加速器"
+xdotool windowfocus --sync "$window"
+sleep 1
+xdotool mousemove --window "$window" 240 297 click 1 sleep 0.5 click 1 sleep 0.3 type --delay 30 'demo@norvel.example'
+xdotool mousemove --window "$window" 240 349 click 1 sleep 0.3 type --delay 30 'demo1234'
+xdotool mousemove --window "$window" 240 448 click 1
+for _ in $(seq 300); do
+    grep -q "ssr-line/lines" "$log" && break
+    sleep 0.1
+done
+grep -q "ssr-line/lines" "$log" || fail "the sign-in did not reach the home screen"
+# At a first start the home screen offers the logon repair; "取消" leaves the home screen itself.
+sleep 5
+"$grab" "$out/windows-repair-offer.png" --wait 30 || fail "nothing shown after the sign-in"
+xdotool mousemove --window "$window" 168 541 click 1
+sleep 2
+"$grab" "$out/windows-home.png" --wait 30 || fail "nothing shown after the offer"
+kill -0 "$client" 2>/dev/null || fail "the client ended on the home screen"
+echo "saved windows-splash.png, windows-login.png, windows-repair-offer.png and windows-home.png in $out"

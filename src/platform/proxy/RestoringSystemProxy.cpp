@@ -144,18 +144,24 @@ bool RestoringSystemProxy::cancelled(const std::shared_ptr<Run> &run) {
     return true;
 }
 
+// A set or a reapply takes the backends it writes, or is answered with why there are none.
+bool RestoringSystemProxy::beginWrite(const std::shared_ptr<Run> &run) {
+    if (cancelled(run))
+        return false;
+    QString error;
+    run->backends = backends(error);
+    if (run->backends.empty()) {
+        run->answer(PlatformResult::failure(error));
+        return false;
+    }
+    m_writeRun = run;
+    return true;
+}
+
 void RestoringSystemProxy::set(const QString &host, quint16 port, QObject *context, Done done) {
     auto queued = enqueue(context, Kind::Write, [this](std::shared_ptr<Run> run) {
-        if (cancelled(run))
-            return;
-        QString error;
-        run->backends = backends(error);
-        if (run->backends.empty()) {
-            run->answer(PlatformResult::failure(error));
-            return;
-        }
-        m_writeRun = run;
-        readBeforeSet(run, 0);
+        if (beginWrite(run))
+            readBeforeSet(run, 0);
     });
     queued->evenWithoutCaller = false;
     queued->done = std::move(done);
@@ -496,15 +502,8 @@ void RestoringSystemProxy::states(QObject *context, StatesDone done) {
 // user's own.
 void RestoringSystemProxy::reapply(const QString &host, quint16 port, QObject *context, Done done) {
     auto queued = enqueue(context, Kind::Write, [this](std::shared_ptr<Run> run) {
-        if (cancelled(run))
+        if (!beginWrite(run))
             return;
-        QString error;
-        run->backends = backends(error);
-        if (run->backends.empty()) {
-            run->answer(PlatformResult::failure(error));
-            return;
-        }
-        m_writeRun = run;
         run->users = usersOf(run->backends, m_saved.load().value_or(QJsonObject()), QJsonObject());
         setNext(run, 0);
     });

@@ -58,6 +58,7 @@ private:
                                  std::function<void(std::shared_ptr<Run>)> start);
     void startNext();
     bool cancelled(const std::shared_ptr<Run> &run);
+    bool beginWrite(const std::shared_ptr<Run> &run);
     void finishPendingCommands();
 
     void readBeforeSet(std::shared_ptr<Run> run, size_t index);
