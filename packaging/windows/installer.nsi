@@ -12,7 +12,8 @@
 ;
 ; Silent use: /S installs or uninstalls without a window, /D=FOLDER (last, unquoted) names the folder, and
 ; the uninstaller's /DELETEUSERDATA removes the user's data as the box "删除用户数据" does.
-; Exit codes besides NSIS's own (0 done, 1 cancelled, 2 aborted):
+; Exit codes besides NSIS's own (0 done, 1 cancelled, 2 aborted); the uninstaller's reach its caller only when
+; it runs with _?=FOLDER (started in place, NSIS copies it to the temporary folder and returns 0 at once):
 ;   3  the client is running; nothing was changed
 ;   6  install: files could not be written to the folder; the install is not complete
 ;   4  uninstall: the user's proxy setting could not be given back; nothing was removed
@@ -31,6 +32,8 @@ ManifestDPIAware true
 !define MANIFEST_NAME "norvel-files.txt"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+; Where the start-up list of the Task Manager keeps a start at logon the user switched off.
+!define RUN_APPROVED_KEY "Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"
 ; The running client holds this mutex in its logon session (SetupMarker in the client).
 !define CLIENT_MARKER "Local\${PRODUCT}"
 ; The client's logon repair script in the Startup folder.
@@ -196,6 +199,12 @@ Section "!${PRODUCT}" SecProgram
         Call RemoveListedFiles
         Delete "$PreviousDir\${UNINSTALLER}"
         RMDir "$PreviousDir"
+        ; The user's start at logon follows the client, or the next logon would start a removed program.
+        ClearErrors
+        ReadRegStr $0 HKCU "${RUN_KEY}" "${PRODUCT}"
+        ${IfNot} ${Errors}
+            WriteRegStr HKCU "${RUN_KEY}" "${PRODUCT}" '"$INSTDIR\${EXE}" --autostart'
+        ${EndIf}
     ${EndIf}
 SectionEnd
 
@@ -268,6 +277,7 @@ Function un.RemoveClient
 
     Delete "$SMSTARTUP\${REPAIR_SCRIPT}"
     DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
+    DeleteRegValue HKCU "${RUN_APPROVED_KEY}" "${PRODUCT}"
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     Delete "$DESKTOP\${PRODUCT}.lnk"
 

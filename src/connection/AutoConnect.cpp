@@ -25,6 +25,12 @@ void AutoConnect::setState(MyHomePageState *state) {
     m_homeGone = m_homeGone || m_sawState;
     m_sawState = m_sawState || state;
     m_state = state;
+    // A connect of the user's own before the decision is the user's choice, whatever came of it since.
+    if (m_state)
+        connect(m_state, &MyHomePageState::changed, this, [this, state] {
+            if (state == m_state && !m_connecting && state->isConnected())
+                m_userConnected = true;
+        });
     if (m_state && m_decided && !m_finished && !m_homeGone)
         press();
 }
@@ -104,7 +110,7 @@ void AutoConnect::decide() {
 }
 
 void AutoConnect::press() {
-    if (m_state->isBusy() || m_state->isConnected()) {
+    if (m_userConnected || m_state->isBusy() || m_state->isConnected()) {
         DebugLog::write(QStringLiteral("自动连接：用户已自行操作，不再连接"));
         finish();
         return;

@@ -53,6 +53,7 @@ private:
     bool m_connecting = false;
     bool m_sawState = false;
     bool m_homeGone = false;
+    bool m_userConnected = false;
     QPointer<MyHomePageState> m_state;
     AutoConnectDecision::Facts m_facts;
     // What the connection told the user when the connect failed.

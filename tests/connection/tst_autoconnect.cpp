@@ -210,7 +210,14 @@ private slots:
 
     // The user pressed the power button while the start was still finding the service: that connect is
     // the one that counts, and the auto-connect neither presses again nor tells anything.
+    // The user's own connect before the decision wins, also when the user has disconnected again since.
+    void userConnectsFirst_data() {
+        QTest::addColumn<bool>("thenDisconnects");
+        QTest::newRow("still connected") << false;
+        QTest::newRow("disconnected again") << true;
+    }
     void userConnectsFirst() {
+        QFETCH(bool, thenDisconnects);
         Fixture f;
         AppCommon::setStorage(StoreKeys::kUserToken, u"token"_s);
         AppCommon::setStorage(StoreKeys::kAutoConnect, StoreKeys::kTrue);
@@ -224,10 +231,14 @@ private slots:
         Api::setBaseUrlForTests(f.service.baseUrl());
         f.state->pressBtn();
         QTRY_VERIFY(f.state->isConnected() && !f.state->isBusy());
+        if (thenDisconnects) {
+            f.state->pressBtn();
+            QTRY_VERIFY(!f.state->isConnected() && !f.state->isBusy());
+        }
         f.probe(true);
         QTRY_VERIFY(f.autoConnect->isFinished());
         QTest::qWait(100);
-        QVERIFY(f.state->isConnected());
+        QCOMPARE(f.state->isConnected(), !thenDisconnects);
         QCOMPARE(f.requested(),
                  (QList<QByteArray>{"/ssr/ssr-line/v2rayConfig/7/1", "/ssr/ssr-user/dueDateTime"}));
         QCOMPARE(f.notices, QStringList());

@@ -16,6 +16,7 @@
 
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -211,15 +212,21 @@ private slots:
                 core, ChildCoreProcesses::KillInProcess([] { return killProcessesNamed("xray"); }));
         }
         MyHomePageState state(*platform);
+        // A taken port is told in the offer of another port instead of a toast.
+        QSignalSpy offered(&state, &MyHomePageState::otherPortOffered);
         state.pressBtn();
         QTRY_VERIFY_WITH_TIMEOUT(!state.isBusy(), 15000);
         QVERIFY(!state.isConnected());
-        QCOMPARE(feedback.toasts().size(), 1);
-        QVERIFY2(feedback.toasts().first().startsWith(toastStart), qPrintable(feedback.toasts().first()));
+        QStringList told = feedback.toasts();
+        for (const QList<QVariant> &offer : offered)
+            told << QStringLiteral("error:") + offer.first().toString();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith(toastStart), qPrintable(told.first()));
+        QCOMPARE(offered.size(), setup == QLatin1String("python") ? 1 : 0);
         if (setup == QLatin1String("python"))
-            QVERIFY(feedback.toasts().first().endsWith(QStringLiteral("）占用，请关闭该程序后重试")));
+            QVERIFY(told.first().endsWith(QStringLiteral("）占用，请关闭该程序后重试")));
         if (setup == QLatin1String("renamed"))
-            QVERIFY(feedback.toasts().first().contains(folder.filePath(QStringLiteral("xray-core/xray"))));
+            QVERIFY(told.first().contains(folder.filePath(QStringLiteral("xray-core/xray"))));
         QCOMPARE(proxyMode(), QStringLiteral("'none'"));
         QTRY_COMPARE_WITH_TIMEOUT(cores(), QString(), 3000);
         if (python.state() == QProcess::Running) {
@@ -303,6 +310,56 @@ private slots:
         state.pressBtn();
         QTRY_VERIFY_WITH_TIMEOUT(!state.isConnected() && !state.isBusy(), 5000);
         QCOMPARE(proxyMode(), QStringLiteral("'none'"));
+    }
+
+    // Another program holds 10808: on the user's word the real core listens on 10809, the GNOME proxy points
+    // there and traffic goes through it; the disconnect leaves neither a proxy nor a core.
+    void otherPortThroughTheRealCore() {
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::LocalHost, MyHomePageState::kLocalProxyPort));
+        TestHttpServer target([](const TestHttpServer::Request &) {
+            return TestHttpServer::json(QByteArrayLiteral("reached"));
+        });
+        Client client;
+        MyHomePageState &state = *client.state;
+        QSignalSpy offered(&state, &MyHomePageState::otherPortOffered);
+        state.pressBtn();
+        QTRY_COMPARE_WITH_TIMEOUT(offered.size(), 1, 15000);
+        QTRY_VERIFY(!state.isBusy());
+        QVERIFY(client.feedback.toasts().isEmpty());
+
+        state.useOtherPort();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isBusy(), 15000);
+        QVERIFY2(state.isConnected(), qPrintable(client.log.lines.join(u'\n')));
+        QCOMPARE(state.localPort(), quint16(10809));
+        QCOMPARE(proxyMode(), QStringLiteral("'manual'"));
+        QCOMPARE(run(QStringLiteral("gsettings"),
+                     {QStringLiteral("get"), QStringLiteral("org.gnome.system.proxy.http"),
+                      QStringLiteral("port")}),
+                 QStringLiteral("10809"));
+
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, 10809);
+        QVERIFY(socket.waitForConnected(3000));
+        const QByteArray address = "127.0.0.1:" + QByteArray::number(target.port());
+        socket.write("GET http://" + address + "/moved HTTP/1.1\r\nHost: " + address +
+                     "\r\nConnection: close\r\n\r\n");
+        QByteArray answer;
+        QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).contains("reached"), 5000);
+        QCOMPARE(target.requests().size(), 1);
+        QVERIFY(holder.nextPendingConnection() == nullptr); // nothing reached the other program
+
+        state.pressBtn();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isConnected() && !state.isBusy(), 5000);
+        QCOMPARE(proxyMode(), QStringLiteral("'none'"));
+        QTRY_COMPARE_WITH_TIMEOUT(cores(), QString(), 3000);
+        // The next tests find 10808 the client's again.
+        holder.close();
+        state.pressBtn();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isBusy(), 15000);
+        QCOMPARE(state.localPort(), MyHomePageState::kLocalProxyPort);
+        state.pressBtn();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isConnected() && !state.isBusy(), 5000);
     }
 
     // Another program switching the GNOME proxy off is told; pointing it back sets it again.

@@ -27,6 +27,7 @@
 #include "core/store/SecureStore.h"
 #include "core/store/StoreKeys.h"
 
+#include <QJsonArray>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -811,7 +812,7 @@ private slots:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<int>("starts");
-        // %1 is the fixture's port.
+        // %1 is the client's port. A port another program holds is told with the offer of another port.
         QTest::newRow("port held by a named program")
             << QStringLiteral("taken:python3")
             << QStringLiteral("端口%1已被其他程序（python3）占用，请关闭该程序后重试") << 0;
@@ -870,18 +871,115 @@ private slots:
         }
         f.storeLine(QStringLiteral("7"));
         f.reply(envelope(200, QStringLiteral("{}")));
+        QSignalSpy offered(f.state.get(), &MyHomePageState::otherPortOffered);
         f.state->pressBtn();
         QTRY_VERIFY_WITH_TIMEOUT(f.settled(), 5000);
         QVERIFY(!f.state->isConnected());
         if (toast.contains(QLatin1String("%1")))
-            toast = toast.arg(f.port);
-        QCOMPARE(f.feedback.toasts(), QStringList{QStringLiteral("error:") + toast});
+            toast = toast.arg(MyHomePageState::kLocalProxyPort);
+        if (setup.startsWith(QLatin1String("taken"))) {
+            QCOMPARE(offered.size(), 1);
+            QCOMPARE(offered.first().first().toString(), toast);
+            QCOMPARE(f.feedback.toasts(), QStringList{});
+        } else {
+            QCOMPARE(offered.size(), 0);
+            QCOMPARE(f.feedback.toasts(), QStringList{QStringLiteral("error:") + toast});
+        }
         QCOMPARE(f.cores->starts.size(), starts);
         // Nothing left set or written.
         QVERIFY(f.proxy->calls.filter(QStringLiteral("set")).isEmpty());
         QTRY_COMPARE(f.configBytes(), QByteArray("<none>"));
         if (setup.startsWith(QLatin1String("taken")) || setup == QLatin1String("reserved"))
-            QCOMPARE(f.portCheck->checked, QList<quint16>{f.port});
+            QCOMPARE(f.portCheck->checked, QList<quint16>{MyHomePageState::kLocalProxyPort});
+    }
+
+    // Another program holds 10808: on the user's word the core moves to the first free alternative with
+    // only its HTTP inbound changed, the proxy points there, and the next connects go there without asking
+    // until 10808 is free again.
+    void otherPortWhileTheClientsIsTaken() {
+        Fixture f;
+        f.storeLine(QStringLiteral("7"));
+        const QJsonObject config{
+            {QStringLiteral("inbounds"),
+             QJsonArray{QJsonObject{{QStringLiteral("listen"), QStringLiteral("127.0.0.1")},
+                                    {QStringLiteral("port"), 10808},
+                                    {QStringLiteral("protocol"), QStringLiteral("http")}},
+                        QJsonObject{{QStringLiteral("port"), 10808},
+                                    {QStringLiteral("protocol"), QStringLiteral("socks")}}}},
+            {QStringLiteral("outbounds"),
+             QJsonArray{QJsonObject{{QStringLiteral("protocol"), QStringLiteral("freedom")},
+                                    {QStringLiteral("tag"), QStringLiteral("直连")}}}}};
+        const QByteArray served = QJsonDocument(config).toJson(QJsonDocument::Compact);
+        f.reply(envelope(200, QString::fromUtf8(served)));
+        f.portCheck->result.status = LocalPortCheck::Result::Status::Taken;
+        f.portCheck->result.owner = QStringLiteral("other-proxy");
+        // The first alternative is held as well.
+        QTcpServer first;
+        QVERIFY(first.listen(QHostAddress::LocalHost, 10809));
+        QSignalSpy offered(f.state.get(), &MyHomePageState::otherPortOffered);
+
+        f.state->pressBtn();
+        QTRY_COMPARE(offered.size(), 1);
+        QTRY_VERIFY(f.settled());
+        QVERIFY(f.cores->starts.isEmpty());
+
+        f.state->useOtherPort();
+        QTRY_VERIFY_WITH_TIMEOUT(f.state->isConnected() && f.settled(), 5000);
+        QCOMPARE(f.state->localPort(), quint16(10810));
+        QCOMPARE(f.proxy->calls.filter(QStringLiteral("set")),
+                 QStringList{QStringLiteral("set 127.0.0.1:10810")});
+        QJsonObject moved = config;
+        QJsonArray inbounds = moved.value(QStringLiteral("inbounds")).toArray();
+        QJsonObject http = inbounds.at(0).toObject();
+        http.insert(QStringLiteral("port"), 10810);
+        inbounds.replace(0, http);
+        moved.insert(QStringLiteral("inbounds"), inbounds);
+        QCOMPARE(QJsonDocument::fromJson(f.configBytes()).object(), moved);
+
+        auto reconnect = [&f] {
+            f.state->pressBtn();
+            QTRY_VERIFY_WITH_TIMEOUT(!f.state->isConnected() && f.settled(), 5000);
+            f.proxy->calls.clear();
+            f.state->pressBtn();
+            QTRY_VERIFY_WITH_TIMEOUT(f.state->isConnected() && f.settled(), 5000);
+        };
+        // Kept while 10808 is held, also when the first alternative has become free.
+        first.close();
+        reconnect();
+        QCOMPARE(offered.size(), 1);
+        QCOMPARE(f.proxy->calls.filter(QStringLiteral("set")),
+                 QStringList{QStringLiteral("set 127.0.0.1:10810")});
+        // Back on 10808 once it is free, with the configuration as the service sent it.
+        f.portCheck->result = {};
+        reconnect();
+        QCOMPARE(f.state->localPort(), MyHomePageState::kLocalProxyPort);
+        QCOMPARE(f.proxy->calls.filter(QStringLiteral("set")),
+                 QStringList{QStringLiteral("set 127.0.0.1:10808")});
+        QCOMPARE(f.configBytes(), served);
+        QCOMPARE(f.feedback.toasts().filter(QStringLiteral("error:")), QStringList{});
+    }
+
+    // A configuration whose HTTP listener cannot be moved fails the connect with its reason; nothing starts.
+    void otherPortNeedsAMovableConfiguration_data() {
+        QTest::addColumn<QString>("config");
+        QTest::newRow("no HTTP inbound on 10808")
+            << QStringLiteral(R"({"inbounds":[{"port":1080,"protocol":"http"}]})");
+        QTest::newRow("not JSON") << QStringLiteral("inbounds: http 10808");
+    }
+    void otherPortNeedsAMovableConfiguration() {
+        QFETCH(QString, config);
+        Fixture f;
+        f.storeLine(QStringLiteral("7"));
+        f.reply(envelope(200, config));
+        f.portCheck->result.status = LocalPortCheck::Result::Status::Taken;
+        f.proxy->portInUse = 10809; // moved on an earlier connect
+        f.state->pressBtn();
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled(), 5000);
+        QVERIFY(!f.state->isConnected());
+        QCOMPARE(f.feedback.toasts(),
+                 QStringList{QStringLiteral("error:") + MyHomePageState::kConfigPortToast});
+        QVERIFY(f.cores->starts.isEmpty());
+        QVERIFY(f.proxy->calls.filter(QStringLiteral("set")).isEmpty());
     }
 
     // The core quotes a credential it refuses; neither the toast nor the log shows it, whether the line

@@ -3,7 +3,9 @@
 #include "DemoService.h"
 #include "FakeNotifications.h"
 #include "FakeStatusNotifierWatcher.h"
+#include "HostCommands.h"
 #include "TestHttpServer.h"
+#include "TestPorts.h"
 #include "app/AppFeedback.h"
 #include "app/MyApp.h"
 #include "connection/MyHomePageState.h"
@@ -45,23 +47,6 @@ namespace {
 const QString kWatcherService = u"org.kde.StatusNotifierWatcher"_s;
 const QString kNotificationsService = u"org.freedesktop.Notifications"_s;
 
-QString run(const QString &program, const QStringList &args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-QString gsetting(const QString &schema, const QString &key) {
-    return run(u"gsettings"_s, {u"get"_s, schema, key});
-}
-QString cores() {
-    return run(u"pgrep"_s, {u"-U"_s, QString::number(::getuid()), u"-x"_s, u"xray"_s});
-}
-bool accepts(quint16 port) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    return socket.waitForConnected(300);
-}
 QString readAll(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();

@@ -1,7 +1,9 @@
 #include "ClientJourney.h"
 #include "DemoDatabase.h"
 #include "DemoService.h"
+#include "HostCommands.h"
 #include "TestHttpServer.h"
+#include "TestPorts.h"
 #include "app/AppFeedback.h"
 #include "app/MyApp.h"
 #include "connection/MyHomePageState.h"
@@ -32,26 +34,6 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-QString run(const QString &program, const QStringList &args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-QString gsetting(const QString &schema, const QString &key) {
-    return run(u"gsettings"_s, {u"get"_s, schema, key});
-}
-QString cores() {
-    return run(u"pgrep"_s, {u"-U"_s, QString::number(::getuid()), u"-x"_s, u"xray"_s});
-}
-bool accepts(quint16 port) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    return socket.waitForConnected(300);
-}
-} // namespace
 
 // One user's road through the client: the demo service on a free port, the client's screens, the real core,
 // the keychain and the GNOME proxy setting of the test session.

@@ -27,6 +27,8 @@ using namespace WindowsState;
 namespace {
 const wchar_t *const kUninstallKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Norvel加速器";
 const wchar_t *const kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const wchar_t *const kRunApprovedKey =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
 const QString kProduct = u"Norvel加速器"_s;
 // The installer's own exit code for "the client is running; nothing changed".
 constexpr int kExitClientRunning = 3;
@@ -306,6 +308,8 @@ private slots:
         if (installedBefore) {
             install({});
             QVERIFY(writeFile(defaultFolder() + u"/我的笔记.txt"_s, "mine"));
+            QVERIFY(setUserText(kRunKey, L"Norvel加速器",
+                                u"\"%1\\norvel.exe\" --autostart"_s.arg(native(defaultFolder()))));
         }
         install(folder);
         if (QTest::currentTestFailed())
@@ -315,6 +319,9 @@ private slots:
             QVERIFY(!QFileInfo::exists(defaultFolder() + u"/norvel.exe"_s));
             QVERIFY(!QFileInfo::exists(defaultFolder() + u"/platforms"_s));
             QVERIFY(QFileInfo::exists(defaultFolder() + u"/我的笔记.txt"_s));
+            // The start at logon follows the client to its new folder.
+            QCOMPARE(userText(kRunKey, L"Norvel加速器"),
+                     u"\"%1\\norvel.exe\" --autostart"_s.arg(native(folder)));
         }
         const QString where = folder.isEmpty() ? defaultFolder() : folder;
         // The client finds its core under its working folder.
@@ -415,6 +422,8 @@ private slots:
         QVERIFY(
             setUserText(kRunKey, L"Norvel加速器", u"\"%1\\norvel.exe\" --autostart"_s.arg(native(folder))));
         QVERIFY(setUserText(kRunKey, L"Another program", u"C:\\another.exe"_s));
+        // The start-up list's mark of a start at logon the user switched off there.
+        QVERIFY(setUserText(kRunApprovedKey, L"Norvel加速器", u"off"_s));
         QVERIFY(terminate(client));
 
         QCOMPARE(runUninstaller(folder, u"/S"_s), 0);
@@ -422,6 +431,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(SavedProxySetting::defaultPath()));
         QVERIFY(!QFileInfo::exists(repairScript()));
         QCOMPARE(userText(kRunKey, L"Norvel加速器"), QString());
+        QCOMPARE(userText(kRunApprovedKey, L"Norvel加速器"), QString());
         QCOMPARE(userText(kRunKey, L"Another program"), u"C:\\another.exe"_s);
         QVERIFY(!QFileInfo::exists(startMenuShortcut()));
         QVERIFY(!QFileInfo::exists(desktopShortcut()));

@@ -1,5 +1,6 @@
 #include "ClientJourney.h"
 #include "TestHttpServer.h"
+#include "TestPorts.h"
 #include "WindowsState.h"
 #include "app/AppFeedback.h"
 #include "app/MyApp.h"
@@ -31,14 +32,6 @@
 using namespace Qt::StringLiterals;
 
 using namespace WindowsState;
-
-namespace {
-bool accepts(quint16 port) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    return socket.waitForConnected(300);
-}
-} // namespace
 
 // The whole client as a Windows program under Wine: its screens, the Windows core (xray.exe in a job
 // object), Wine's WinINet setting and the single-instance pipe, against the demo service running on Linux
