@@ -204,8 +204,12 @@ void RestoringSystemProxy::saveBeforeSet(std::shared_ptr<Run> run) {
         const SystemProxyState state = backend->stateOf(setting);
         // The logon repair switches the crashed client's proxy off and leaves its address: still the
         // earlier saved one is the user's.
-        const bool ours = pointsAt(state, run->host, run->port) || isOursAt(state, leftPort);
-        if (ours && (state.enabled || keep.contains(backend->name())))
+        const bool here = pointsAt(state, run->host, run->port);
+        const bool ours = here || isOursAt(state, leftPort);
+        // A move off 10808 happens because another program holds it: without the copy a crash saved,
+        // 127.0.0.1:10808 is that program's setting, which is the user's.
+        const bool othersPort = !here && leftPort == kClientPort && run->port != kClientPort;
+        if (ours && (keep.contains(backend->name()) || (state.enabled && !othersPort)))
             continue;
         keep.insert(backend->name(), setting);
     }

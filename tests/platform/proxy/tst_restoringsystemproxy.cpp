@@ -720,6 +720,24 @@ private slots:
         QCOMPARE(backend->held.value(QStringLiteral("on")).toBool(), !switchedOff);
     }
 
+    // The first move happens because another program holds 10808, and the user's proxy may well point at
+    // it: with nothing saved from a crash, 127.0.0.1:10808 is that program's, saved and given back.
+    void firstMoveKeepsTheOtherProgramsProxy() {
+        auto backend = std::make_shared<FakeProxyBackend>(QStringLiteral("gnome"));
+        const QJsonObject otherProgram = FakeProxyBackend::setting(true, kHost, kPort);
+        backend->held = otherProgram;
+        FakeRestoringProxy proxy(savedPath());
+        proxy.list = {backend};
+        QObject context;
+        std::optional<PlatformResult> result;
+        proxy.set(kHost, 10809, &context, [&](const PlatformResult &r) { result = r; });
+        QTRY_VERIFY(result.has_value());
+        QVERIFY(result->ok);
+        QCOMPARE(backend->held, FakeProxyBackend::setting(true, kHost, 10809));
+        QVERIFY(run(proxy, false).ok);
+        QCOMPARE(backend->held, otherProgram);
+    }
+
     // A crash on the moved port, then a connect on 10808 (free again): the setting the crash left is not
     // saved as the user's, the port goes back to 10808, and the disconnect gives the user's own back.
     void connectBackOn10808AfterACrashOnTheMovedPort() {
