@@ -27,16 +27,28 @@ bool isPort(const QJsonValue &value, quint16 port) {
 }
 } // namespace
 
-quint16 AlternativePort::firstFree(quint16 first) {
+quint16 AlternativePort::firstFree(quint16 first, const QList<quint16> &skip) {
     constexpr quint16 low = ClientProxyPort::kFirstAlternative;
     constexpr quint16 high = ClientProxyPort::kLastAlternative;
     const quint16 start = first >= low && first <= high ? first : low;
     for (int i = 0; i <= high - low; ++i) {
         const quint16 port = quint16(low + (start - low + i) % (high - low + 1));
-        if (isFree(port))
+        if (!skip.contains(port) && isFree(port))
             return port;
     }
     return 0;
+}
+
+QList<quint16> AlternativePort::inboundPorts(const QByteArray &config) {
+    QList<quint16> ports;
+    const QJsonArray inbounds = QJsonDocument::fromJson(config).object().value(kInbounds).toArray();
+    for (const QJsonValue &inbound : inbounds) {
+        const QJsonValue port = inbound.toObject().value(kPort);
+        const int number = port.isString() ? port.toString().trimmed().toInt() : port.toInt();
+        if (number > 0 && number <= 65535)
+            ports << quint16(number);
+    }
+    return ports;
 }
 
 std::optional<QByteArray> AlternativePort::withHttpPort(const QByteArray &config, quint16 from, quint16 to) {

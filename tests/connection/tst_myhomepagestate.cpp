@@ -959,6 +959,26 @@ private slots:
         QCOMPARE(f.feedback.toasts().filter(QStringLiteral("error:")), QStringList{});
     }
 
+    // The core binds every inbound of its configuration: the HTTP inbound never moves onto a port that
+    // another inbound of the same configuration names, though nothing listens there before the core starts.
+    void otherPortAvoidsTheConfigurationsOwnPorts() {
+        Fixture f;
+        f.storeLine(QStringLiteral("7"));
+        f.reply(envelope(
+            200,
+            QStringLiteral(
+                R"({"inbounds":[{"port":10808,"protocol":"http"},{"port":10809,"protocol":"socks"}]})")));
+        f.portCheck->result.status = LocalPortCheck::Result::Status::Taken;
+        f.proxy->portInUse = 10809; // moved on an earlier connect
+        f.state->pressBtn();
+        QTRY_VERIFY_WITH_TIMEOUT(f.state->isConnected() && f.settled(), 5000);
+        QCOMPARE(f.state->localPort(), quint16(10810));
+        const QJsonArray inbounds =
+            QJsonDocument::fromJson(f.configBytes()).object().value(QStringLiteral("inbounds")).toArray();
+        QCOMPARE(inbounds.at(0).toObject().value(QStringLiteral("port")).toInt(), 10810);
+        QCOMPARE(inbounds.at(1).toObject().value(QStringLiteral("port")).toInt(), 10809);
+    }
+
     // A configuration whose HTTP listener cannot be moved fails the connect with its reason; nothing starts.
     void otherPortNeedsAMovableConfiguration_data() {
         QTest::addColumn<QString>("config");
