@@ -5,19 +5,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
 
 namespace {
 const QString kInbounds = QStringLiteral("inbounds");
 const QString kProtocol = QStringLiteral("protocol");
 const QString kPort = QStringLiteral("port");
-
-// Whether the core could listen there: a bind says it for every address and every owner at once, which
-// the owner lookup cannot.
-bool isFree(quint16 port) {
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, port);
-}
 
 // The core takes a port as a number or as text.
 bool isPort(const QJsonValue &value, quint16 port) {
@@ -27,13 +19,14 @@ bool isPort(const QJsonValue &value, quint16 port) {
 }
 } // namespace
 
-quint16 AlternativePort::firstFree(quint16 first, const QList<quint16> &skip) {
+quint16 AlternativePort::firstFree(const std::function<bool(quint16)> &canListen, quint16 first,
+                                   const QList<quint16> &skip) {
     constexpr quint16 low = ClientProxyPort::kFirstAlternative;
     constexpr quint16 high = ClientProxyPort::kLastAlternative;
     const quint16 start = first >= low && first <= high ? first : low;
     for (int i = 0; i <= high - low; ++i) {
         const quint16 port = quint16(low + (start - low + i) % (high - low + 1));
-        if (!skip.contains(port) && isFree(port))
+        if (!skip.contains(port) && canListen(port))
             return port;
     }
     return 0;

@@ -194,7 +194,10 @@ void MyHomePageState::checkLocalPort(const QString &config) {
 // The port kept from the last move first, so that the system proxy stays where the user last saw it.
 void MyHomePageState::moveToOtherPort(const QString &config) {
     const quint16 kept = m_platform.systemProxy ? m_platform.systemProxy->clientPort() : 0;
-    const quint16 port = AlternativePort::firstFree(kept, AlternativePort::inboundPorts(config.toUtf8()));
+    const LocalPortCheck &ports = *m_platform.localPortCheck;
+    const quint16 port =
+        AlternativePort::firstFree([&ports](quint16 candidate) { return ports.canListen(candidate); }, kept,
+                                   AlternativePort::inboundPorts(config.toUtf8()));
     if (port == 0) {
         failConnecting(kNoFreePortToast, QStringLiteral("every alternative port is taken"));
         return;

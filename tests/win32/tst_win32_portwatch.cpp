@@ -106,6 +106,33 @@ void exclusiveHolderIsAProgram(Case &c) {
     WSACleanup();
 }
 
+// A program listening on every address (0.0.0.0) holds the loopback port as well: Windows lets this user
+// bind 127.0.0.1 beside it, and the core would then take that program's local connections. Wine refuses
+// that bind as Linux does, so here the refusal says it; on Windows the TCP table does.
+void wildcardListenerHoldsTheLoopbackPort(Case &c) {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    int size = sizeof(address);
+    if (!c.check(bind(s, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0 && listen(s, 1) == 0 &&
+                     getsockname(s, reinterpret_cast<sockaddr *>(&address), &size) == 0,
+                 L"this program listens on 0.0.0.0")) {
+        closesocket(s);
+        WSACleanup();
+        return;
+    }
+    const unsigned short port = ntohs(address.sin_port);
+    const LoopbackPort::Check found = LoopbackPort::check(port);
+    c.check(found.state == LoopbackPort::State::Taken && found.listed,
+            L"the loopback port is taken (bind error " + std::to_wstring(found.bindError) + L")");
+    closesocket(s);
+    c.check(LoopbackPort::check(port).state == LoopbackPort::State::Free, L"once closed the port is free");
+    WSACleanup();
+}
+
 // The image name of a process, as the toast shows it.
 void imageNameOfAProcess(Case &c) {
     c.check(LoopbackPort::imageNameOf(GetCurrentProcessId()) == ownImageName(),
@@ -142,6 +169,7 @@ void settingChangeIsNotified(Case &c) {
 int main() {
     return run({{"listenerIsNamed", listenerIsNamed},
                 {"exclusiveHolderIsAProgram", exclusiveHolderIsAProgram},
+                {"wildcardListenerHoldsTheLoopbackPort", wildcardListenerHoldsTheLoopbackPort},
                 {"imageNameOfAProcess", imageNameOfAProcess},
                 {"settingChangeIsNotified", settingChangeIsNotified}});
 }
