@@ -2,6 +2,7 @@
 #include "app/ExitGuard.h"
 #include "connection/MyHomePageState.h"
 
+#include "StandInScript.h"
 #include "TestHttpServer.h"
 #include "core/api/Api.h"
 #include "core/common/AppCommon.h"
@@ -140,13 +141,9 @@ private slots:
         // Stands in for the client's executable as its guard, and keeps the guard's exit code.
         const QString norvel = qEnvironmentVariable("NORVEL_BINARY_DIR") + u"/src/app/norvel"_s;
         QVERIFY2(QFileInfo(norvel).isExecutable(), qPrintable(norvel));
-        QFile standIn(m_dir.filePath(u"guard"_s));
-        QVERIFY(standIn.open(QIODevice::WriteOnly));
-        standIn.write("#!/bin/sh\n\"$NORVEL_GUARD_PROGRAM\" \"$@\" >> \"$NORVEL_GUARD_LOG\" 2>&1\n"
-                      "echo $? > \"$NORVEL_GUARD_EXIT\"\n");
-        standIn.close();
-        QVERIFY(
-            standIn.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QVERIFY(writeStandIn(m_dir.filePath(u"guard"_s),
+                             "#!/bin/sh\n\"$NORVEL_GUARD_PROGRAM\" \"$@\" >> \"$NORVEL_GUARD_LOG\" 2>&1\n"
+                             "echo $? > \"$NORVEL_GUARD_EXIT\"\n"));
         qputenv("NORVEL_GUARD_PROGRAM", QFile::encodeName(norvel));
         qputenv("NORVEL_GUARD_EXIT", QFile::encodeName(guardExitPath()));
         qputenv("NORVEL_GUARD_LOG", QFile::encodeName(m_dir.filePath(u"guard.log"_s)));

@@ -1,3 +1,4 @@
+#include "StandInScript.h"
 #include "app/GuardRun.h"
 #include "platform/fake/FakeCoreProcesses.h"
 #include "platform/fake/FakeSystemProxy.h"
@@ -204,13 +205,8 @@ private slots:
         QTemporaryDir dir;
         const QString report = dir.filePath(u"report"_s);
         const QString standIn = dir.filePath(u"guard"_s);
-        QFile script(standIn);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nread -r stdin_line; echo \"$(ps -o sid= -o ppid= -p $$) "
-                     "${stdin_line:-empty}\" > \"$0.report\"\n");
-        script.close();
-        QVERIFY(
-            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QVERIFY(writeStandIn(standIn, "#!/bin/sh\nread -r stdin_line; echo \"$(ps -o sid= -o ppid= -p $$) "
+                                      "${stdin_line:-empty}\" > \"$0.report\"\n"));
         const auto guard = ConnectionGuard::create(standIn);
         QVERIFY(guard->start().ok);
         QTRY_VERIFY(QFileInfo(standIn + u".report"_s).size() > 0);
