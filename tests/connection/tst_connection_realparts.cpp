@@ -4,6 +4,7 @@
 #include "core/common/LogBuffer.h"
 
 #include "FakeUserFeedback.h"
+#include "HostCommands.h"
 #include "HttpCallsSettled.h"
 #include "LogCapture.h"
 #include "TestHttpServer.h"
@@ -33,15 +34,23 @@
 class TstConnectionRealParts : public QObject {
     Q_OBJECT
 private:
-    static QString run(const QString &program, const QStringList &args) {
-        QProcess p;
-        p.start(program, args);
-        p.waitForFinished();
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
     static QString proxyMode() {
-        return run(QStringLiteral("gsettings"),
-                   {QStringLiteral("get"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode")});
+        return gsetting(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"));
+    }
+    // What `target` answers to a plain HTTP proxy request for `path` sent to the core on `port`.
+    static QByteArray throughProxy(quint16 port, const TestHttpServer &target, const QByteArray &path) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (!socket.waitForConnected(3000))
+            return {};
+        const QByteArray address = "127.0.0.1:" + QByteArray::number(target.port());
+        socket.write("GET http://" + address + path + " HTTP/1.1\r\nHost: " + address +
+                     "\r\nConnection: close\r\n\r\n");
+        QByteArray answer;
+        // The caller checks the answer: a timeout leaves it without "reached".
+        [[maybe_unused]] const bool reached =
+            QTest::qWaitFor([&] { return (answer += socket.readAll()).contains("reached"); }, 5000);
+        return answer;
     }
     static bool portAccepts() {
         QTcpSocket probe;
@@ -78,10 +87,6 @@ private:
             state = std::make_unique<MyHomePageState>(*platform);
         }
     };
-    static QString cores() {
-        return run(QStringLiteral("pgrep"), {QStringLiteral("-U"), QString::number(::getuid()),
-                                             QStringLiteral("-x"), QStringLiteral("xray")});
-    }
 
 private slots:
     void initTestCase() {
@@ -146,14 +151,7 @@ private slots:
         QCOMPARE(service.requests().first().target, QByteArray("/ssr/ssr-line/v2rayConfig/3/1"));
 
         // A plain HTTP proxy request through the core reaches the local target.
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, MyHomePageState::kLocalProxyPort);
-        QVERIFY(socket.waitForConnected(3000));
-        const QByteArray address = "127.0.0.1:" + QByteArray::number(target.port());
-        socket.write("GET http://" + address + "/hello HTTP/1.1\r\nHost: " + address +
-                     "\r\nConnection: close\r\n\r\n");
-        QByteArray answer;
-        QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).contains("reached"), 5000);
+        QVERIFY(throughProxy(MyHomePageState::kLocalProxyPort, target, "/hello").contains("reached"));
         QCOMPARE(target.requests().size(), 1);
         QCOMPARE(target.requests().first().target, QByteArray("/hello"));
 
@@ -301,8 +299,9 @@ private slots:
         QVERIFY(state.isConnected());
         QCOMPARE(proxyMode(), QStringLiteral("'manual'"));
         QSignalSpy told(&state, &MyHomePageState::proxyChangedElsewhere);
-        run(QStringLiteral("gsettings"), {QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"),
-                                          QStringLiteral("mode"), QStringLiteral("none")});
+        commandOutput(QStringLiteral("gsettings"),
+                      {QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"),
+                       QStringLiteral("mode"), QStringLiteral("none")});
         QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 5000);
         state.reapplyProxy(); // "重新设置"
         QTRY_COMPARE_WITH_TIMEOUT(proxyMode(), QStringLiteral("'manual'"), 5000);
@@ -333,19 +332,12 @@ private slots:
         QVERIFY2(state.isConnected(), qPrintable(client.log.lines.join(u'\n')));
         QCOMPARE(state.localPort(), quint16(10809));
         QCOMPARE(proxyMode(), QStringLiteral("'manual'"));
-        QCOMPARE(run(QStringLiteral("gsettings"),
-                     {QStringLiteral("get"), QStringLiteral("org.gnome.system.proxy.http"),
-                      QStringLiteral("port")}),
+        QCOMPARE(commandOutput(QStringLiteral("gsettings"),
+                               {QStringLiteral("get"), QStringLiteral("org.gnome.system.proxy.http"),
+                                QStringLiteral("port")}),
                  QStringLiteral("10809"));
 
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, 10809);
-        QVERIFY(socket.waitForConnected(3000));
-        const QByteArray address = "127.0.0.1:" + QByteArray::number(target.port());
-        socket.write("GET http://" + address + "/moved HTTP/1.1\r\nHost: " + address +
-                     "\r\nConnection: close\r\n\r\n");
-        QByteArray answer;
-        QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).contains("reached"), 5000);
+        QVERIFY(throughProxy(10809, target, "/moved").contains("reached"));
         QCOMPARE(target.requests().size(), 1);
         QVERIFY(holder.nextPendingConnection() == nullptr); // nothing reached the other program
 
@@ -373,8 +365,9 @@ private slots:
         QTest::qWait(ProxyGuard::kSettleMs + 200);
         QCOMPARE(told.size(), 0);
 
-        run(QStringLiteral("gsettings"), {QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"),
-                                          QStringLiteral("mode"), QStringLiteral("none")});
+        commandOutput(QStringLiteral("gsettings"),
+                      {QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"),
+                       QStringLiteral("mode"), QStringLiteral("none")});
         QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 5000);
         QVERIFY(state.isConnected());
         QCOMPARE(proxyMode(), QStringLiteral("'none'")); // not taken back on its own
