@@ -17,6 +17,10 @@ scrolling notice (a bare QLabel moved by one QVariantAnimation); and the client 
 program of the same build, started with --route /serverList against a local fixture service), measured
 from outside in the same way, so that the line list's figure can be checked against the real program.
 
+The guard (`norvel --guard`, which a connected client leaves watching it) is measured once, outside any
+desktop: it is started on a socket pair whose other end this script holds as a connected client holds it, watched for --seconds,
+then let go; its resident set is read at the end of the interval.
+
 Once a screen has its data and has settled, the process is watched for --seconds: CPU time of all its
 threads (from /proc/PID/task/*/schedstat) as a share of one core, wake-ups per second (each voluntary
 context switch of a thread is a sleep that ends in a wake-up), accessibility events the listener received
@@ -24,7 +28,7 @@ per second, and the display server's CPU in the same interval. With --repeat N e
 of N runs.
 
 Goals, each screen: accessibility on at most 1 % of one core and 65 wake-ups per second; off at most
-0.5 % of one core.
+0.5 % of one core. The guard: no CPU and no wake-up while it waits.
 
 Usage: bench/rest/bench_rest.py [--build DIR] [--seconds N] [--repeat N] [--screens a,b,...]
                                 [--configs on,off,offscreen]
@@ -35,6 +39,7 @@ import argparse
 import os
 import shutil
 import signal
+import socket
 import statistics
 import subprocess
 import sys
@@ -49,11 +54,14 @@ import bench_startup  # noqa: E402  the display, bus, home folder and fixture se
 SCREENS = ["home", "home-connected", "tray", "lines", "log", "coupons", "invitation", "admin"]
 FLOOR = "label-strip"
 CLIENT = "client-lines"
+GUARD = "guard"
+GUARD_SETTLE_S = 1.0  # its start: the libraries, the application object, the watch
 LABELS = {"home": "home, disconnected", "home-connected": "home, connected", "tray": "home with tray icon",
           "lines": "line list", "log": "log screen, core writing 1 line/s", "coupons": "coupon list",
           "invitation": "invitation", "admin": "administrator",
           FLOOR: "floor: QLabel strip + QVariantAnimation",
-          CLIENT: "line list, the client itself (norvel --route /serverList)"}
+          CLIENT: "line list, the client itself (norvel --route /serverList)",
+          GUARD: "the guard of a connected client (norvel --guard)"}
 CONFIGS = {"on": "xcb on Xvfb, accessibility bus on", "off": "xcb on Xvfb, accessibility bus off",
            "offscreen": "offscreen platform (as the tests)"}
 GOALS = {"on": {"cpu": 1.0, "wakeups": 65}, "off": {"cpu": 0.5}, "offscreen": {}}
@@ -212,6 +220,58 @@ def measure(cmd, env, cwd, seconds, xvfb_pid, desktop, ready):
         errors.close()
 
 
+def measure_guard(client, env, seconds):
+    """CPU, wake-ups per second and resident set of a guard whose client is alive, then its exit code once
+    let go (0 when it ends untouched)."""
+    guard_end, client_end = socket.socketpair()
+    proc = subprocess.Popen([str(client), "--guard", str(guard_end.fileno())], env=env,
+                            pass_fds=(guard_end.fileno(),), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            text=True)
+    guard_end.close()
+    try:
+        time.sleep(GUARD_SETTLE_S)
+        if proc.poll() is not None:
+            log(f"  guard: ended before it was measured ({proc.stdout.read().strip()})")
+            return None
+        cpu0, sw0 = sample(proc.pid)
+        t0 = time.monotonic_ns()
+        time.sleep(seconds)
+        cpu1, sw1 = sample(proc.pid)
+        elapsed = time.monotonic_ns() - t0
+        rss_kib = 0
+        for line in Path(f"/proc/{proc.pid}/status").read_text().splitlines():
+            if line.startswith("VmRSS:"):
+                rss_kib = int(line.split()[1])
+        client_end.sendall(b"done\n")
+        client_end.close()
+        code = proc.wait(timeout=10)
+        return {"cpu": 100.0 * (cpu1 - cpu0) / elapsed, "wakeups": (sw1 - sw0) * 1e9 / elapsed,
+                "rss": rss_kib / 1024.0, "exit": code}
+    finally:
+        client_end.close()
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
+def print_guard(results, seconds):
+    runs = [r for r in results if r]
+    log(f"\nThe guard while its client is connected, {seconds:g} s"
+        + (f", median of {len(runs)} runs" if len(runs) > 1 else "") + "\n")
+    log("| Process at rest | CPU | wake-ups per second | resident set | exit code when let go | goal |")
+    log("|---|---|---|---|---|---|")
+    if not runs:
+        log(f"| {LABELS[GUARD]} | not measured: it did not come up | | | | |")
+        return
+    cpu = statistics.median(r["cpu"] for r in runs)
+    wakeups = statistics.median(r["wakeups"] for r in runs)
+    rss = statistics.median(r["rss"] for r in runs)
+    exits = sorted({r["exit"] for r in runs})
+    idle = "within" if wakeups == 0 and cpu < 0.01 else "OVER"
+    log(f"| {LABELS[GUARD]} | {cpu:.3f} % | {wakeups:.2f} | {rss:.1f} MiB | {', '.join(map(str, exits))} | "
+        f"{idle} (no CPU, no wake-up) |")
+
+
 def median_run(runs):
     runs = [r for r in runs if r]
     if not runs:
@@ -263,7 +323,8 @@ def main():
     parser.add_argument("--build", type=Path, help="an existing build with bench_screen_at_rest")
     parser.add_argument("--seconds", type=float, default=15.0, help="time watched per screen (default 15)")
     parser.add_argument("--repeat", type=int, default=1, help="runs per screen, the median is shown")
-    parser.add_argument("--screens", default=",".join(SCREENS + [FLOOR, CLIENT]), help="comma-separated subset")
+    parser.add_argument("--screens", default=",".join(SCREENS + [FLOOR, CLIENT, GUARD]),
+                        help="comma-separated subset")
     parser.add_argument("--configs", default="on,off,offscreen", help="comma-separated subset of on,off,offscreen")
     args = parser.parse_args()
     for tool in ("Xvfb", "dbus-daemon", "dbus-send", AT_SPI_LAUNCHER, AT_SPI_REGISTRY):
@@ -274,13 +335,15 @@ def main():
     if args.build is None:
         bench_startup.TARGETS = ["bench_screen_at_rest", "bench_desktop_helper", "norvel"]
         bench_startup.configure_and_build(build)
-    program = bench_startup.find_output(build, "bench_screen_at_rest")
-    helper = bench_startup.find_output(build, "bench_desktop_helper")
     screens = [s for s in args.screens.split(",") if s]
+    # The guard alone needs neither the screen program nor the desktop helper.
+    desktop_needed = any(s != GUARD for s in screens)
+    program = bench_startup.find_output(build, "bench_screen_at_rest") if desktop_needed else None
+    helper = bench_startup.find_output(build, "bench_desktop_helper") if desktop_needed else None
     configs = [c for c in args.configs.split(",") if c]
-    client = bench_startup.find_output(build, "norvel") if CLIENT in screens else None
+    client = bench_startup.find_output(build, "norvel") if CLIENT in screens or GUARD in screens else None
     service = None
-    if client:
+    if CLIENT in screens:
         port = int(bench_startup.cache_value(build, "NORVEL_API_PORT", "18199"))
         version = bench_startup.cache_value(build, "NORVEL_CLIENT_VERSION", "1.1.2")
         service = bench_startup.FixtureService(port, version)
@@ -291,8 +354,15 @@ def main():
     try:
         base = bench_startup.session_env(display, work / "home", None)
         log(f"load average at start: {os.getloadavg()[0]:.2f} on {os.cpu_count()} cores")
+        guard_runs = []
+        if GUARD in screens:
+            # No display and no bus of its own: the guard opens neither while it waits.
+            guard_env = dict(base, QT_QPA_PLATFORM="offscreen")
+            guard_runs = [measure_guard(client, guard_env, args.seconds) for _ in range(args.repeat)]
         for config in configs:
             for screen in screens:
+                if screen == GUARD:
+                    continue
                 if config == "offscreen" and screen == "tray":
                     results[config][screen] = "Qt offers no tray icon on the offscreen platform"
                     continue
@@ -323,8 +393,12 @@ def main():
             service.stop()
         shutil.rmtree(work, ignore_errors=True)
 
+    table_screens = [s for s in screens if s != GUARD]
     for config in configs:
-        print_table(config, screens, results[config], args.seconds, args.repeat)
+        if table_screens:
+            print_table(config, table_screens, results[config], args.seconds, args.repeat)
+    if GUARD in screens:
+        print_guard(guard_runs, args.seconds)
     if CLIENT in screens and "lines" in screens:
         log("\nThe line list in the benchmark program against the client itself (CPU, wake-ups per second):")
         for config in configs:

@@ -30,16 +30,20 @@ int RestoreProxyRun::run(int argc, char **argv) {
     const auto lock = InstanceLock::create(SingleInstance::defaultKey());
     const auto proxy = SystemProxy::create();
     const bool clearing = start(*lock, *proxy, &app, [](int exitCode) { QCoreApplication::exit(exitCode); });
-    // The session may end while the setting is being written back (a logoff right after the logon): the
-    // clear is finished before the process goes, never left with part of it written.
-    TerminationSignals::install(&app, [clearing, &proxy] {
+    finishClearOnEnd(app, *proxy, clearing);
+    return QCoreApplication::exec();
+}
+
+// The session may end while the setting is being written back (a logoff right after the logon): the clear is
+// finished before the process goes, never left with part of it written.
+void RestoreProxyRun::finishClearOnEnd(QCoreApplication &app, SystemProxy &proxy, const bool &clearing) {
+    TerminationSignals::install(&app, [&clearing, &proxy] {
         if (!clearing)
             return;
-        const PlatformResult result = proxy->clearNow();
+        const PlatformResult result = proxy.clearNow();
         if (!result.ok)
             DebugLog::write(u"restore-proxy: ❌ "_s + result.error);
     });
-    return QCoreApplication::exec();
 }
 
 bool RestoreProxyRun::start(InstanceLock &lock, SystemProxy &proxy, QObject *context,

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QCoreApplication;
 class QObject;
 
 class InstanceLock;
@@ -28,4 +29,8 @@ public:
     // before its answer must finish it with clearNow().
     static bool start(InstanceLock &lock, SystemProxy &proxy, QObject *context,
                       std::function<void(int exitCode)> done);
+
+    // A termination signal (a logoff, the console closing) while `clearing` is set finishes the clear with
+    // clearNow() before the process ends. `clearing` and `proxy` live as long as the event loop runs.
+    static void finishClearOnEnd(QCoreApplication &app, SystemProxy &proxy, const bool &clearing);
 };

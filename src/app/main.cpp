@@ -3,6 +3,7 @@
 #include "app/AppTray.h"
 #include "app/AutoStart.h"
 #include "app/ExitGuard.h"
+#include "app/GuardRun.h"
 #include "app/HostMessages.h"
 #include "app/MyApp.h"
 #include "app/RemoveUserDataRun.h"
@@ -95,6 +96,8 @@ int main(int argc, char **argv) {
         return RestoreProxyRun::run(argc, argv);
     if (RemoveUserDataRun::requested(argc, argv))
         return RemoveUserDataRun::run(argc, argv);
+    if (GuardRun::requested(argc, argv))
+        return GuardRun::run(argc, argv);
     ParentConsole::attach(); // before anything is written
     QApplication app(argc, argv);
     AppNames::apply();

@@ -1,5 +1,6 @@
 #include "connection/MyHomePageState.h"
 
+#include "connection/AlternativePort.h"
 #include "connection/CoreOutputLogger.h"
 #include "connection/ExitCleanup.h"
 #include "connection/PortWaiter.h"
@@ -94,6 +95,13 @@ void MyHomePageState::pressBtn() {
     });
 }
 
+void MyHomePageState::useOtherPort() {
+    if (m_phase != Phase::Idle || m_isConnected)
+        return;
+    pressBtn();
+    m_otherPortAttempt = m_attempt;
+}
+
 void MyHomePageState::getV2rayInfoAndOpen() {
     const int attempt = m_attempt;
     AppCommon::getStorage(StoreKeys::kDefLineId, this, [this, attempt](std::optional<QString> lineId) {
@@ -144,23 +152,34 @@ void MyHomePageState::startV2ray(const BaseResponse &response) {
 }
 
 // A program already listening on the local port would take the user's traffic, or the core would fail to
-// bind; either way the user has to be told who, before anything is written or started.
+// bind; either way the user has to be told who, before anything is written or started. While that program
+// holds it, the core can listen on an alternative port instead: when the user asks for it, and on every
+// connect after that until the port is free again.
 void MyHomePageState::checkLocalPort(const QString &config) {
     if (!m_platform.localPortCheck) {
-        launchCore(config);
+        launchCore(config, kLocalProxyPort);
         return;
     }
     const int attempt = m_attempt;
-    const quint16 port = m_timing.probePort;
+    const quint16 port = kLocalProxyPort;
     m_platform.localPortCheck->check(port, this, [=, this](const LocalPortCheck::Result &result) {
         if (attempt != m_attempt)
             return;
+        const bool moved = m_platform.systemProxy && m_platform.systemProxy->clientPort() != port;
         switch (result.status) {
         case LocalPortCheck::Result::Status::Free:
-            launchCore(config);
+            launchCore(config, port);
             return;
         case LocalPortCheck::Result::Status::Taken:
-            failConnecting(result.owner.isEmpty() ? kPortTakenToast.arg(port)
+            if (moved || m_otherPortAttempt == attempt) {
+                DebugLog::write(QStringLiteral("port %1 is held by another program (%2): the core moves to "
+                                               "another port")
+                                    .arg(port)
+                                    .arg(result.owner.isEmpty() ? QStringLiteral("unknown") : result.owner));
+                moveToOtherPort(config);
+                return;
+            }
+            offerOtherPort(result.owner.isEmpty() ? kPortTakenToast.arg(port)
                                                   : kPortTakenByToast.arg(port).arg(displayText(
                                                         plainText(result.owner), kMaxProgramNameChars)),
                            result.detail);
@@ -172,13 +191,44 @@ void MyHomePageState::checkLocalPort(const QString &config) {
     });
 }
 
+// The port kept from the last move first, so that the system proxy stays where the user last saw it.
+void MyHomePageState::moveToOtherPort(const QString &config) {
+    const quint16 kept = m_platform.systemProxy ? m_platform.systemProxy->clientPort() : 0;
+    const LocalPortCheck &ports = *m_platform.localPortCheck;
+    const quint16 port =
+        AlternativePort::firstFree([&ports](quint16 candidate) { return ports.canListen(candidate); }, kept,
+                                   AlternativePort::inboundPorts(config.toUtf8()));
+    if (port == 0) {
+        failConnecting(kNoFreePortToast, QStringLiteral("every alternative port is taken"));
+        return;
+    }
+    const auto moved = AlternativePort::withHttpPort(config.toUtf8(), kLocalProxyPort, port);
+    if (!moved) {
+        failConnecting(kConfigPortToast,
+                       QStringLiteral("the configuration has no HTTP inbound on port %1 that could be moved")
+                           .arg(kLocalProxyPort));
+        return;
+    }
+    launchCore(QString::fromUtf8(*moved), port);
+}
+
+// As a failed connect, with the offer instead of the toast: the screen shows both in one dialog.
+void MyHomePageState::offerOtherPort(const QString &message, const QString &detail) {
+    DebugLog::write(QStringLiteral("❌ 错误: ") + detail);
+    ++m_attempt;
+    setPhase(Phase::Idle);
+    emit otherPortOffered(message);
+    emit failureShown(message);
+}
+
 // Every text of a core goes through the secrets of the configuration it was started with.
 QString MyHomePageState::withoutSecrets(CoreProcess *process, const QString &text) {
     const auto *logger = process ? process->findChild<CoreOutputLogger *>() : nullptr;
     return logger ? logger->secrets().redact(text) : QString();
 }
 
-void MyHomePageState::launchCore(const QString &config) {
+void MyHomePageState::launchCore(const QString &config, quint16 port) {
+    m_localPort = port;
     ConfigSecrets secrets = ConfigSecrets::of(config.toUtf8());
     const QString path = m_platform.coreConfigFile->path();
     DebugLog::write(QStringLiteral("update config") + path);
@@ -233,15 +283,15 @@ void MyHomePageState::adoptCore(CoreProcess *process, int attempt, const ConfigS
 // would fail.
 void MyHomePageState::waitForCore(int attempt) {
     m_portWaiter =
-        new PortWaiter(QHostAddress::LocalHost, m_timing.probePort, m_timing.portPollMs,
-                       m_timing.portGiveUpMs, this, [this, attempt](bool accepted) {
+        new PortWaiter(QHostAddress::LocalHost, probePort(), m_timing.portPollMs, m_timing.portGiveUpMs, this,
+                       [this, attempt](bool accepted) {
                            if (attempt != m_attempt)
                                return;
                            if (!accepted) {
                                failConnecting(kCoreStartFailedToast,
                                               QStringLiteral("nothing accepted on %1:%2 within %3 ms; %4")
                                                   .arg(kLocalProxyHost)
-                                                  .arg(m_timing.probePort)
+                                                  .arg(probePort())
                                                   .arg(m_timing.portGiveUpMs)
                                                   .arg(lastWords(m_ssProcess)));
                                return;
@@ -254,8 +304,9 @@ void MyHomePageState::waitForCore(int attempt) {
 }
 
 void MyHomePageState::setSystemProxy(int attempt) {
+    startGuard();
     ++m_pendingAnswers;
-    m_platform.systemProxy->set(kLocalProxyHost, kLocalProxyPort, this,
+    m_platform.systemProxy->set(kLocalProxyHost, m_localPort, this,
                                 [this, attempt](const PlatformResult &result) {
                                     answered();
                                     if (attempt != m_attempt) {
@@ -331,7 +382,7 @@ void MyHomePageState::updateWatching() {
         return;
     }
     if (!m_watchdog) {
-        m_watchdog = new CoreWatchdog(m_timing.probePort, m_watchdogTiming, this);
+        m_watchdog = new CoreWatchdog(probePort(), m_watchdogTiming, this);
         // Queued: the drop deletes the watchdog, which is still answering its probe.
         connect(
             m_watchdog, &CoreWatchdog::unresponsive, this,
@@ -344,7 +395,7 @@ void MyHomePageState::updateWatching() {
     }
     if (!m_proxyGuard && m_platform.proxySettingWatch && m_platform.systemProxy) {
         auto *guard = new ProxyGuard(*m_platform.systemProxy, *m_platform.proxySettingWatch, kLocalProxyHost,
-                                     kLocalProxyPort, this);
+                                     m_localPort, this);
         connect(guard, &ProxyGuard::changedElsewhere, this, &MyHomePageState::proxyChangedElsewhere);
         m_proxyGuard = guard;
     }
@@ -353,18 +404,18 @@ void MyHomePageState::updateWatching() {
 void MyHomePageState::reapplyProxy() {
     if (!m_isConnected || m_phase != Phase::Idle)
         return;
+    startGuard();
     ++m_pendingAnswers;
-    m_platform.systemProxy->reapply(kLocalProxyHost, kLocalProxyPort, this,
-                                    [this](const PlatformResult &result) {
-                                        answered();
-                                        if (!result.ok) {
-                                            DebugLog::write(QStringLiteral("❌ 错误: ") + result.error);
-                                            UserFeedback::current()->showError(kProxyReapplyFailedToast);
-                                            return;
-                                        }
-                                        if (m_isConnected)
-                                            UserFeedback::current()->showSuccess(kProxyReappliedToast);
-                                    });
+    m_platform.systemProxy->reapply(kLocalProxyHost, m_localPort, this, [this](const PlatformResult &result) {
+        answered();
+        if (!result.ok) {
+            DebugLog::write(QStringLiteral("❌ 错误: ") + result.error);
+            UserFeedback::current()->showError(kProxyReapplyFailedToast);
+            return;
+        }
+        if (m_isConnected)
+            UserFeedback::current()->showSuccess(kProxyReappliedToast);
+    });
 }
 
 // Nothing of a failed attempt stays behind: a started core is ended; the proxy was never set.
@@ -408,15 +459,36 @@ void MyHomePageState::closeVpn(std::function<void()> done) {
 // either.
 void MyHomePageState::clearProxyInBackground(std::function<void()> cleared) {
     ++m_pendingAnswers;
-    m_platform.systemProxy->clear(this, [this, cleared = std::move(cleared)](const PlatformResult &result) {
-        answered();
-        if (!result.ok) {
-            DebugLog::write(QStringLiteral("❌ 错误: ") + result.error);
-            UserFeedback::current()->showError(kProxyClearFailedToast);
-        }
-        if (cleared)
-            cleared();
-    });
+    const int writes = m_proxyWrites;
+    m_platform.systemProxy->clear(this,
+                                  [this, writes, cleared = std::move(cleared)](const PlatformResult &result) {
+                                      answered();
+                                      releaseGuard(writes, result);
+                                      if (!result.ok) {
+                                          DebugLog::write(QStringLiteral("❌ 错误: ") + result.error);
+                                          UserFeedback::current()->showError(kProxyClearFailedToast);
+                                      }
+                                      if (cleared)
+                                          cleared();
+                                  });
+}
+
+// From the first write of the system proxy until the user's setting is back, a guard gives the network
+// back if the client dies. Without one the connection still goes ahead: the next start repairs the setting.
+void MyHomePageState::startGuard() {
+    ++m_proxyWrites;
+    if (!m_platform.connectionGuard)
+        return;
+    const PlatformResult started = m_platform.connectionGuard->start();
+    if (!started.ok)
+        DebugLog::write(QStringLiteral("❌ 错误: ") + started.error);
+}
+
+// Only a clear that no write of the client's setting followed: writes answer in the order they were asked.
+// After a failed clear the setting may still be the client's, and the guard stays for it.
+void MyHomePageState::releaseGuard(int writesBeforeClear, const PlatformResult &cleared) {
+    if (cleared.ok && writesBeforeClear == m_proxyWrites && m_platform.connectionGuard)
+        m_platform.connectionGuard->release();
 }
 
 void MyHomePageState::removeConfigFile() {
@@ -447,7 +519,9 @@ void MyHomePageState::cleanUpBeforeClose(std::function<void(bool cleared)> done)
     delete m_portWaiter;
     setPhase(Phase::Closing);
     killV2ray([this, done]() {
-        m_platform.systemProxy->clear(this, [this, done](const PlatformResult &result) {
+        const int writes = m_proxyWrites;
+        m_platform.systemProxy->clear(this, [this, writes, done](const PlatformResult &result) {
+            releaseGuard(writes, result);
             if (!result.ok)
                 DebugLog::write(QStringLiteral("❌ 错误: ") + result.error);
             // Every core has ended, whatever became of the proxy.
@@ -524,6 +598,7 @@ bool MyHomePageState::endNow() {
     if (coreRunning)
         m_ssProcess->kill();
     const PlatformResult cleared = m_platform.systemProxy->clearNow();
+    releaseGuard(m_proxyWrites, cleared);
     if (!cleared.ok)
         DebugLog::write(QStringLiteral("❌ 错误: ") + cleared.error);
     removeConfigFile();

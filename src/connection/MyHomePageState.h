@@ -33,8 +33,8 @@ public:
         int portPollMs = 2;
         int portGiveUpMs = 8000;
         int disconnectDelayMs = 1000;
-        // Where readiness is probed; only tests move it off kLocalProxyPort.
-        quint16 probePort = kLocalProxyPort;
+        // Where readiness is probed; 0 is the port the core listens on. Only tests move it.
+        quint16 probePort = 0;
     };
 
     static inline const QString kNoLineToast = QStringLiteral("请先选择加速线路！");
@@ -52,6 +52,14 @@ public:
         QStringLiteral("端口%1已被其他程序（%2）占用，请关闭该程序后重试");
     static inline const QString kPortTakenToast =
         QStringLiteral("端口%1已被其他程序占用，请关闭该程序后重试");
+    // The offer beside the taken-port message, and what the home screen and the tray show while the core
+    // listens elsewhere (%1 the port).
+    static inline const QString kUseOtherPortButton = QStringLiteral("改用其他端口");
+    static inline const QString kMovedPortNote = QStringLiteral("已改用端口 %1");
+    static inline const QString kNoFreePortToast =
+        QStringLiteral("端口10809至10899均已被其他程序占用，无法改用其他端口");
+    static inline const QString kConfigPortToast =
+        QStringLiteral("线路配置无法改用其他端口，请关闭占用端口10808的程序后重试");
     static inline const QString kPortReservedToast =
         QStringLiteral("端口%1被系统保留，无法启动加速。可在管理员命令提示符中运行 net stop winnat 和 net "
                        "start winnat 后重试");
@@ -77,10 +85,16 @@ public:
     // The core started by the last successful start; replaced by each start, never cleared.
     CoreProcess *ssProcess() const { return m_ssProcess; }
     int v2rayType() const { return m_v2rayType; }
+    // The local port of the connection that is up or being made: kLocalProxyPort, or the alternative the
+    // core was moved to because another program holds kLocalProxyPort.
+    quint16 localPort() const { return m_localPort; }
     // The user's choice: kept in the store for the next home screen and the next start.
     void setV2rayType(int mode);
 
     void pressBtn();
+    // The answer to otherPortOffered(): connects again with the core on the first free alternative port,
+    // which the next connects keep while another program holds kLocalProxyPort.
+    void useOtherPort();
     void getV2rayInfoAndOpen();
     void getV2rayConfig(const QString &lineId, int mode);
     // The start action for a configuration reply of status 200.
@@ -124,6 +138,9 @@ signals:
     // A connect was refused or failed, or the connection ended on its own; `toast` is what the user was
     // shown in the window, for a user who is not looking at it.
     void failureShown(const QString &toast);
+    // A connect failed because another program holds kLocalProxyPort; `message` names it. The screen offers
+    // useOtherPort() beside it. failureShown() comes with it.
+    void otherPortOffered(const QString &message);
 
 private:
     enum class Phase { Idle, Connecting, Disconnecting, Closing };
@@ -131,7 +148,10 @@ private:
     void readStoredMode();
 
     void checkLocalPort(const QString &config);
-    void launchCore(const QString &config);
+    void moveToOtherPort(const QString &config);
+    void offerOtherPort(const QString &message, const QString &detail);
+    void launchCore(const QString &config, quint16 port);
+    quint16 probePort() const { return m_timing.probePort ? m_timing.probePort : m_localPort; }
     void adoptCore(CoreProcess *process, int attempt, const ConfigSecrets &secrets);
     void waitForCore(int attempt);
     void setSystemProxy(int attempt);
@@ -144,6 +164,8 @@ private:
     QString coreErrorLine(CoreProcess *process) const;
     void finishConnecting();
     void clearProxyInBackground(std::function<void()> cleared = {});
+    void startGuard();
+    void releaseGuard(int writesBeforeClear, const PlatformResult &cleared);
     void removeConfigFile();
     void setPhase(Phase phase);
     void answered();
@@ -155,6 +177,9 @@ private:
     int m_v2rayType = kSmartMode;
     // A choice made before the stored mode was read wins over it.
     bool m_modeChosen = false;
+    quint16 m_localPort = kLocalProxyPort;
+    // The attempt that useOtherPort() started: it moves to an alternative without asking again.
+    int m_otherPortAttempt = 0;
     QPointer<CoreProcess> m_ssProcess;
     // The attempt that started m_ssProcess: an earlier core ending during a new attempt is no failure of it.
     int m_ssProcessAttempt = 0;
@@ -177,4 +202,6 @@ private:
     // Alive while connected.
     QPointer<CoreWatchdog> m_watchdog;
     QPointer<QObject> m_proxyGuard;
+    // Writes of the client's setting asked for so far; a clear asked for after the last one ends the guard.
+    int m_proxyWrites = 0;
 };

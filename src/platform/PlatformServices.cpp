@@ -13,5 +13,6 @@ std::unique_ptr<PlatformServices> PlatformServices::createDefault() {
     services->localPortCheck = LocalPortCheck::create();
     services->proxySettingWatch = ProxySettingWatch::create();
     services->resumeNotifier = ResumeNotifier::create();
+    services->connectionGuard = ConnectionGuard::create();
     return services;
 }

@@ -7,6 +7,7 @@
 #include "platform/proxy/ProxySettingWatch.h"
 #include "platform/proxy/SystemProxy.h"
 #include "platform/repair/StartupRepair.h"
+#include "platform/session/ConnectionGuard.h"
 #include "platform/session/ResumeNotifier.h"
 #include "platform/system/DeviceId.h"
 #include "platform/system/HostChannel.h"
@@ -30,6 +31,8 @@ public:
     std::unique_ptr<LocalPortCheck> localPortCheck;
     std::unique_ptr<ProxySettingWatch> proxySettingWatch;
     std::unique_ptr<ResumeNotifier> resumeNotifier;
+    // Gives the network back when the client dies while connected.
+    std::unique_ptr<ConnectionGuard> connectionGuard;
 
     // The implementations of the operating system the client was built for.
     static std::unique_ptr<PlatformServices> createDefault();

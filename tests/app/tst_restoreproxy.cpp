@@ -1,5 +1,6 @@
 #include "app/RestoreProxyRun.h"
 #include "app/SingleInstance.h"
+#include "platform/proxy/ClientProxyPort.h"
 #include "platform/proxy/GnomeProxySettings.h"
 #include "platform/proxy/SavedProxySetting.h"
 #include "platform/proxy/SystemProxyLinux.h"
@@ -25,13 +26,13 @@ class TstRestoreProxy : public QObject {
 private:
     QString m_client;
 
-    // The user's own proxy, then a client that connected and died without a clear.
-    static void crashWhileConnected() {
+    // The user's own proxy, then a client that connected on `port` and died without a clear.
+    static void crashWhileConnected(quint16 port = 10808) {
         QVERIFY(GnomeProxySettings::write(UserProxy::office()).ok);
         SystemProxyLinux crashed;
         QObject context;
         std::optional<PlatformResult> result;
-        crashed.set(u"127.0.0.1"_s, 10808, &context, [&](const PlatformResult &r) { result = r; });
+        crashed.set(u"127.0.0.1"_s, port, &context, [&](const PlatformResult &r) { result = r; });
         QTRY_VERIFY(result.has_value());
         QVERIFY2(result->ok, qPrintable(result->error));
         QCOMPARE(UserProxy::current().httpHost, u"127.0.0.1"_s);
@@ -59,11 +60,22 @@ private slots:
         QCoreApplication::setOrganizationName(u"Norvel"_s);
     }
 
-    void cleanup() { QFile::remove(SavedProxySetting::defaultPath()); }
+    void cleanup() {
+        QFile::remove(SavedProxySetting::defaultPath());
+        ClientProxyPort(ClientProxyPort::besideSavedSetting(SavedProxySetting::defaultPath()))
+            .save(ClientProxyPort::kDefault);
+    }
 
-    // After a crash while connected the repair gives the user's own proxy back, one line per setting.
+    // After a crash while connected the repair gives the user's own proxy back, one line per setting; also
+    // after a crash on the port the client moved to because another program held 10808.
+    void repairGivesTheUsersProxyBack_data() {
+        QTest::addColumn<int>("port");
+        QTest::newRow("10808") << 10808;
+        QTest::newRow("moved to 10809") << 10809;
+    }
     void repairGivesTheUsersProxyBack() {
-        crashWhileConnected();
+        QFETCH(int, port);
+        crashWhileConnected(quint16(port));
         int exitCode = -1;
         const QStringList lines = run(m_client, {RestoreProxyRun::kOption}, exitCode);
         QCOMPARE(exitCode, 0);

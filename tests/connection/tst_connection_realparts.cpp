@@ -4,6 +4,7 @@
 #include "core/common/LogBuffer.h"
 
 #include "FakeUserFeedback.h"
+#include "HostCommands.h"
 #include "HttpCallsSettled.h"
 #include "LogCapture.h"
 #include "TestHttpServer.h"
@@ -16,6 +17,7 @@
 
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -32,15 +34,23 @@
 class TstConnectionRealParts : public QObject {
     Q_OBJECT
 private:
-    static QString run(const QString &program, const QStringList &args) {
-        QProcess p;
-        p.start(program, args);
-        p.waitForFinished();
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
     static QString proxyMode() {
-        return run(QStringLiteral("gsettings"),
-                   {QStringLiteral("get"), QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode")});
+        return gsetting(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("mode"));
+    }
+    // What `target` answers to a plain HTTP proxy request for `path` sent to the core on `port`.
+    static QByteArray throughProxy(quint16 port, const TestHttpServer &target, const QByteArray &path) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (!socket.waitForConnected(3000))
+            return {};
+        const QByteArray address = "127.0.0.1:" + QByteArray::number(target.port());
+        socket.write("GET http://" + address + path + " HTTP/1.1\r\nHost: " + address +
+                     "\r\nConnection: close\r\n\r\n");
+        QByteArray answer;
+        // The caller checks the answer: a timeout leaves it without "reached".
+        [[maybe_unused]] const bool reached =
+            QTest::qWaitFor([&] { return (answer += socket.readAll()).contains("reached"); }, 5000);
+        return answer;
     }
     static bool portAccepts() {
         QTcpSocket probe;
@@ -72,13 +82,11 @@ private:
             Api::setBaseUrlForTests(service.baseUrl());
             AppCommon::setStorage(StoreKeys::kDefLineId, QStringLiteral("3"));
             platform = PlatformServices::createDefault();
+            // The guard is the client's own executable, and tst_clientending runs it with these parts.
+            platform->connectionGuard.reset();
             state = std::make_unique<MyHomePageState>(*platform);
         }
     };
-    static QString cores() {
-        return run(QStringLiteral("pgrep"), {QStringLiteral("-U"), QString::number(::getuid()),
-                                             QStringLiteral("-x"), QStringLiteral("xray")});
-    }
 
 private slots:
     void initTestCase() {
@@ -132,6 +140,7 @@ private slots:
         }
 
         auto platform = PlatformServices::createDefault();
+        platform->connectionGuard.reset();
         MyHomePageState state(*platform);
         state.pressBtn();
         QTRY_VERIFY_WITH_TIMEOUT(!state.isBusy(), 15000);
@@ -142,14 +151,7 @@ private slots:
         QCOMPARE(service.requests().first().target, QByteArray("/ssr/ssr-line/v2rayConfig/3/1"));
 
         // A plain HTTP proxy request through the core reaches the local target.
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, MyHomePageState::kLocalProxyPort);
-        QVERIFY(socket.waitForConnected(3000));
-        const QByteArray address = "127.0.0.1:" + QByteArray::number(target.port());
-        socket.write("GET http://" + address + "/hello HTTP/1.1\r\nHost: " + address +
-                     "\r\nConnection: close\r\n\r\n");
-        QByteArray answer;
-        QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).contains("reached"), 5000);
+        QVERIFY(throughProxy(MyHomePageState::kLocalProxyPort, target, "/hello").contains("reached"));
         QCOMPARE(target.requests().size(), 1);
         QCOMPARE(target.requests().first().target, QByteArray("/hello"));
 
@@ -196,6 +198,7 @@ private slots:
             QVERIFY2(python.waitForReadyRead(10000), python.readAllStandardError().constData());
         }
         auto platform = PlatformServices::createDefault();
+        platform->connectionGuard.reset();
         QTemporaryDir folder;
         if (setup == QLatin1String("renamed")) {
             // A copy of the core that security software "moved away".
@@ -207,15 +210,21 @@ private slots:
                 core, ChildCoreProcesses::KillInProcess([] { return killProcessesNamed("xray"); }));
         }
         MyHomePageState state(*platform);
+        // A taken port is told in the offer of another port instead of a toast.
+        QSignalSpy offered(&state, &MyHomePageState::otherPortOffered);
         state.pressBtn();
         QTRY_VERIFY_WITH_TIMEOUT(!state.isBusy(), 15000);
         QVERIFY(!state.isConnected());
-        QCOMPARE(feedback.toasts().size(), 1);
-        QVERIFY2(feedback.toasts().first().startsWith(toastStart), qPrintable(feedback.toasts().first()));
+        QStringList told = feedback.toasts();
+        for (const QList<QVariant> &offer : offered)
+            told << QStringLiteral("error:") + offer.first().toString();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith(toastStart), qPrintable(told.first()));
+        QCOMPARE(offered.size(), setup == QLatin1String("python") ? 1 : 0);
         if (setup == QLatin1String("python"))
-            QVERIFY(feedback.toasts().first().endsWith(QStringLiteral("）占用，请关闭该程序后重试")));
+            QVERIFY(told.first().endsWith(QStringLiteral("）占用，请关闭该程序后重试")));
         if (setup == QLatin1String("renamed"))
-            QVERIFY(feedback.toasts().first().contains(folder.filePath(QStringLiteral("xray-core/xray"))));
+            QVERIFY(told.first().contains(folder.filePath(QStringLiteral("xray-core/xray"))));
         QCOMPARE(proxyMode(), QStringLiteral("'none'"));
         QTRY_COMPARE_WITH_TIMEOUT(cores(), QString(), 3000);
         if (python.state() == QProcess::Running) {
@@ -290,8 +299,9 @@ private slots:
         QVERIFY(state.isConnected());
         QCOMPARE(proxyMode(), QStringLiteral("'manual'"));
         QSignalSpy told(&state, &MyHomePageState::proxyChangedElsewhere);
-        run(QStringLiteral("gsettings"), {QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"),
-                                          QStringLiteral("mode"), QStringLiteral("none")});
+        commandOutput(QStringLiteral("gsettings"),
+                      {QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"),
+                       QStringLiteral("mode"), QStringLiteral("none")});
         QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 5000);
         state.reapplyProxy(); // "重新设置"
         QTRY_COMPARE_WITH_TIMEOUT(proxyMode(), QStringLiteral("'manual'"), 5000);
@@ -299,6 +309,49 @@ private slots:
         state.pressBtn();
         QTRY_VERIFY_WITH_TIMEOUT(!state.isConnected() && !state.isBusy(), 5000);
         QCOMPARE(proxyMode(), QStringLiteral("'none'"));
+    }
+
+    // Another program holds 10808: on the user's word the real core listens on 10809, the GNOME proxy points
+    // there and traffic goes through it; the disconnect leaves neither a proxy nor a core.
+    void otherPortThroughTheRealCore() {
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::LocalHost, MyHomePageState::kLocalProxyPort));
+        TestHttpServer target([](const TestHttpServer::Request &) {
+            return TestHttpServer::json(QByteArrayLiteral("reached"));
+        });
+        Client client;
+        MyHomePageState &state = *client.state;
+        QSignalSpy offered(&state, &MyHomePageState::otherPortOffered);
+        state.pressBtn();
+        QTRY_COMPARE_WITH_TIMEOUT(offered.size(), 1, 15000);
+        QTRY_VERIFY(!state.isBusy());
+        QVERIFY(client.feedback.toasts().isEmpty());
+
+        state.useOtherPort();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isBusy(), 15000);
+        QVERIFY2(state.isConnected(), qPrintable(client.log.lines.join(u'\n')));
+        QCOMPARE(state.localPort(), quint16(10809));
+        QCOMPARE(proxyMode(), QStringLiteral("'manual'"));
+        QCOMPARE(commandOutput(QStringLiteral("gsettings"),
+                               {QStringLiteral("get"), QStringLiteral("org.gnome.system.proxy.http"),
+                                QStringLiteral("port")}),
+                 QStringLiteral("10809"));
+
+        QVERIFY(throughProxy(10809, target, "/moved").contains("reached"));
+        QCOMPARE(target.requests().size(), 1);
+        QVERIFY(holder.nextPendingConnection() == nullptr); // nothing reached the other program
+
+        state.pressBtn();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isConnected() && !state.isBusy(), 5000);
+        QCOMPARE(proxyMode(), QStringLiteral("'none'"));
+        QTRY_COMPARE_WITH_TIMEOUT(cores(), QString(), 3000);
+        // The next tests find 10808 the client's again.
+        holder.close();
+        state.pressBtn();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isBusy(), 15000);
+        QCOMPARE(state.localPort(), MyHomePageState::kLocalProxyPort);
+        state.pressBtn();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isConnected() && !state.isBusy(), 5000);
     }
 
     // Another program switching the GNOME proxy off is told; pointing it back sets it again.
@@ -312,8 +365,9 @@ private slots:
         QTest::qWait(ProxyGuard::kSettleMs + 200);
         QCOMPARE(told.size(), 0);
 
-        run(QStringLiteral("gsettings"), {QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"),
-                                          QStringLiteral("mode"), QStringLiteral("none")});
+        commandOutput(QStringLiteral("gsettings"),
+                      {QStringLiteral("set"), QStringLiteral("org.gnome.system.proxy"),
+                       QStringLiteral("mode"), QStringLiteral("none")});
         QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 5000);
         QVERIFY(state.isConnected());
         QCOMPARE(proxyMode(), QStringLiteral("'none'")); // not taken back on its own

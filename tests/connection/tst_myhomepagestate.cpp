@@ -13,6 +13,7 @@
 #else
 #include "platform/core/CoreConfigFileLinux.h"
 #endif
+#include "platform/fake/FakeConnectionGuard.h"
 #include "platform/fake/FakeCoreProcesses.h"
 #include "platform/fake/FakeHostChannel.h"
 #include "platform/fake/FakeLocalPortCheck.h"
@@ -26,6 +27,7 @@
 #include "core/store/SecureStore.h"
 #include "core/store/StoreKeys.h"
 
+#include <QJsonArray>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -59,6 +61,7 @@ private:
         FakeLocalPortCheck *portCheck;
         FakeProxySettingWatch *watch;
         FakeResumeNotifier *resume;
+        FakeConnectionGuard *guard;
         std::unique_ptr<MyHomePageState> state;
         quint16 port = 0;
 
@@ -77,6 +80,8 @@ private:
             platform.localPortCheck = std::make_unique<FakeLocalPortCheck>();
             platform.proxySettingWatch = std::make_unique<FakeProxySettingWatch>();
             platform.resumeNotifier = std::make_unique<FakeResumeNotifier>();
+            platform.connectionGuard = std::make_unique<FakeConnectionGuard>();
+            guard = static_cast<FakeConnectionGuard *>(platform.connectionGuard.get());
             proxy = static_cast<FakeSystemProxy *>(platform.systemProxy.get());
             cores = static_cast<FakeCoreProcesses *>(platform.coreProcesses.get());
             portCheck = static_cast<FakeLocalPortCheck *>(platform.localPortCheck.get());
@@ -442,6 +447,68 @@ private slots:
             clearFails);
     }
 
+    // From the first write of the setting until the user's own is back, a guard watches the client: every way
+    // the connection ends lets it go once the clear has succeeded; after a failed clear the setting may still
+    // be the client's, and the guard stays.
+    void guardWatchesWhileTheSettingIsTheClients_data() {
+        QTest::addColumn<QString>("end"); // disconnect | coreDies | close | exit | setFails
+        QTest::addColumn<bool>("clearFails");
+        QTest::newRow("disconnect") << QStringLiteral("disconnect") << false;
+        QTest::newRow("disconnect, clear fails") << QStringLiteral("disconnect") << true;
+        QTest::newRow("core dies") << QStringLiteral("coreDies") << false;
+        QTest::newRow("window closes") << QStringLiteral("close") << false;
+        QTest::newRow("window closes, clear fails") << QStringLiteral("close") << true;
+        QTest::newRow("process ends") << QStringLiteral("exit") << false;
+        QTest::newRow("process ends, clear fails") << QStringLiteral("exit") << true;
+        QTest::newRow("set fails part way") << QStringLiteral("setFails") << false;
+    }
+    void guardWatchesWhileTheSettingIsTheClients() {
+        QFETCH(QString, end);
+        QFETCH(bool, clearFails);
+        Fixture f;
+        f.storeLine(QStringLiteral("7"));
+        f.reply(envelope(200, QStringLiteral("{\"inbounds\":[]}")));
+        f.proxy->holdAnswers = true;
+        if (end == QLatin1String("setFails")) {
+            f.proxy->setResult = PlatformResult::failure(QStringLiteral("a dial-up entry refused"));
+            f.proxy->failedSetEnables = true;
+        }
+        f.state->pressBtn();
+        QTRY_VERIFY(f.proxy->calls.contains(QStringLiteral("set 127.0.0.1:10808")));
+        // Started before the setting is written, once.
+        QCOMPARE(f.guard->calls, QStringList{QStringLiteral("start")});
+        f.proxy->holdAnswers = false;
+        f.proxy->answerHeld();
+        if (clearFails)
+            f.proxy->clearResult = PlatformResult::failure(QStringLiteral("refused"));
+        if (end == QLatin1String("setFails")) {
+            QTRY_VERIFY(f.settled() && !f.proxy->enabled);
+        } else {
+            QTRY_VERIFY(f.state->isConnected() && f.settled());
+            QVERIFY(f.guard->started());
+            if (end == QLatin1String("disconnect"))
+                f.state->pressBtn();
+            else if (end == QLatin1String("coreDies"))
+                f.cores->lastProcess()->exitNow(1);
+            else if (end == QLatin1String("close"))
+                f.state->cleanUpBeforeClose({});
+            else
+                ExitCleanup::runNow();
+            QTRY_VERIFY(!f.state->isConnected() && f.settled());
+        }
+        QTest::qWait(20);
+        QCOMPARE(f.guard->started(), clearFails);
+        QCOMPARE(f.guard->calls.size(), clearFails ? 1 : 2);
+        if (end != QLatin1String("disconnect"))
+            return;
+        // A reconnect is watched again: by a new guard, or by the one that stayed.
+        f.proxy->clearResult = PlatformResult::success();
+        f.state->pressBtn();
+        QTRY_VERIFY(f.state->isConnected() && f.settled());
+        QVERIFY(f.guard->started());
+        QCOMPARE(f.guard->calls.count(QStringLiteral("start")), clearFails ? 1 : 2);
+    }
+
     // The configuration holds the line's credentials: it is on disk only while its core runs.
     void configFileGoesWithItsCore_data() {
         QTest::addColumn<QString>("end"); // disconnect | coreDies | close
@@ -745,7 +812,7 @@ private slots:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<int>("starts");
-        // %1 is the fixture's port.
+        // %1 is the client's port. A port another program holds is told with the offer of another port.
         QTest::newRow("port held by a named program")
             << QStringLiteral("taken:python3")
             << QStringLiteral("端口%1已被其他程序（python3）占用，请关闭该程序后重试") << 0;
@@ -804,18 +871,135 @@ private slots:
         }
         f.storeLine(QStringLiteral("7"));
         f.reply(envelope(200, QStringLiteral("{}")));
+        QSignalSpy offered(f.state.get(), &MyHomePageState::otherPortOffered);
         f.state->pressBtn();
         QTRY_VERIFY_WITH_TIMEOUT(f.settled(), 5000);
         QVERIFY(!f.state->isConnected());
         if (toast.contains(QLatin1String("%1")))
-            toast = toast.arg(f.port);
-        QCOMPARE(f.feedback.toasts(), QStringList{QStringLiteral("error:") + toast});
+            toast = toast.arg(MyHomePageState::kLocalProxyPort);
+        if (setup.startsWith(QLatin1String("taken"))) {
+            QCOMPARE(offered.size(), 1);
+            QCOMPARE(offered.first().first().toString(), toast);
+            QCOMPARE(f.feedback.toasts(), QStringList{});
+        } else {
+            QCOMPARE(offered.size(), 0);
+            QCOMPARE(f.feedback.toasts(), QStringList{QStringLiteral("error:") + toast});
+        }
         QCOMPARE(f.cores->starts.size(), starts);
         // Nothing left set or written.
         QVERIFY(f.proxy->calls.filter(QStringLiteral("set")).isEmpty());
         QTRY_COMPARE(f.configBytes(), QByteArray("<none>"));
         if (setup.startsWith(QLatin1String("taken")) || setup == QLatin1String("reserved"))
-            QCOMPARE(f.portCheck->checked, QList<quint16>{f.port});
+            QCOMPARE(f.portCheck->checked, QList<quint16>{MyHomePageState::kLocalProxyPort});
+    }
+
+    // Another program holds 10808: on the user's word the core moves to the first free alternative with
+    // only its HTTP inbound changed, the proxy points there, and the next connects go there without asking
+    // until 10808 is free again.
+    void otherPortWhileTheClientsIsTaken() {
+        Fixture f;
+        f.storeLine(QStringLiteral("7"));
+        const QJsonObject config{
+            {QStringLiteral("inbounds"),
+             QJsonArray{QJsonObject{{QStringLiteral("listen"), QStringLiteral("127.0.0.1")},
+                                    {QStringLiteral("port"), 10808},
+                                    {QStringLiteral("protocol"), QStringLiteral("http")}},
+                        QJsonObject{{QStringLiteral("port"), 10808},
+                                    {QStringLiteral("protocol"), QStringLiteral("socks")}}}},
+            {QStringLiteral("outbounds"),
+             QJsonArray{QJsonObject{{QStringLiteral("protocol"), QStringLiteral("freedom")},
+                                    {QStringLiteral("tag"), QStringLiteral("直连")}}}}};
+        const QByteArray served = QJsonDocument(config).toJson(QJsonDocument::Compact);
+        f.reply(envelope(200, QString::fromUtf8(served)));
+        f.portCheck->result.status = LocalPortCheck::Result::Status::Taken;
+        f.portCheck->result.owner = QStringLiteral("other-proxy");
+        // The first alternative is held as well.
+        QTcpServer first;
+        QVERIFY(first.listen(QHostAddress::LocalHost, 10809));
+        QSignalSpy offered(f.state.get(), &MyHomePageState::otherPortOffered);
+
+        f.state->pressBtn();
+        QTRY_COMPARE(offered.size(), 1);
+        QTRY_VERIFY(f.settled());
+        QVERIFY(f.cores->starts.isEmpty());
+
+        f.state->useOtherPort();
+        QTRY_VERIFY_WITH_TIMEOUT(f.state->isConnected() && f.settled(), 5000);
+        QCOMPARE(f.state->localPort(), quint16(10810));
+        QCOMPARE(f.proxy->calls.filter(QStringLiteral("set")),
+                 QStringList{QStringLiteral("set 127.0.0.1:10810")});
+        QJsonObject moved = config;
+        QJsonArray inbounds = moved.value(QStringLiteral("inbounds")).toArray();
+        QJsonObject http = inbounds.at(0).toObject();
+        http.insert(QStringLiteral("port"), 10810);
+        inbounds.replace(0, http);
+        moved.insert(QStringLiteral("inbounds"), inbounds);
+        QCOMPARE(QJsonDocument::fromJson(f.configBytes()).object(), moved);
+
+        auto reconnect = [&f] {
+            f.state->pressBtn();
+            QTRY_VERIFY_WITH_TIMEOUT(!f.state->isConnected() && f.settled(), 5000);
+            f.proxy->calls.clear();
+            f.state->pressBtn();
+            QTRY_VERIFY_WITH_TIMEOUT(f.state->isConnected() && f.settled(), 5000);
+        };
+        // Kept while 10808 is held, also when the first alternative has become free.
+        first.close();
+        reconnect();
+        QCOMPARE(offered.size(), 1);
+        QCOMPARE(f.proxy->calls.filter(QStringLiteral("set")),
+                 QStringList{QStringLiteral("set 127.0.0.1:10810")});
+        // Back on 10808 once it is free, with the configuration as the service sent it.
+        f.portCheck->result = {};
+        reconnect();
+        QCOMPARE(f.state->localPort(), MyHomePageState::kLocalProxyPort);
+        QCOMPARE(f.proxy->calls.filter(QStringLiteral("set")),
+                 QStringList{QStringLiteral("set 127.0.0.1:10808")});
+        QCOMPARE(f.configBytes(), served);
+        QCOMPARE(f.feedback.toasts().filter(QStringLiteral("error:")), QStringList{});
+    }
+
+    // The core binds every inbound of its configuration: the HTTP inbound never moves onto a port that
+    // another inbound of the same configuration names, though nothing listens there before the core starts.
+    void otherPortAvoidsTheConfigurationsOwnPorts() {
+        Fixture f;
+        f.storeLine(QStringLiteral("7"));
+        f.reply(envelope(
+            200,
+            QStringLiteral(
+                R"({"inbounds":[{"port":10808,"protocol":"http"},{"port":10809,"protocol":"socks"}]})")));
+        f.portCheck->result.status = LocalPortCheck::Result::Status::Taken;
+        f.proxy->portInUse = 10809; // moved on an earlier connect
+        f.state->pressBtn();
+        QTRY_VERIFY_WITH_TIMEOUT(f.state->isConnected() && f.settled(), 5000);
+        QCOMPARE(f.state->localPort(), quint16(10810));
+        const QJsonArray inbounds =
+            QJsonDocument::fromJson(f.configBytes()).object().value(QStringLiteral("inbounds")).toArray();
+        QCOMPARE(inbounds.at(0).toObject().value(QStringLiteral("port")).toInt(), 10810);
+        QCOMPARE(inbounds.at(1).toObject().value(QStringLiteral("port")).toInt(), 10809);
+    }
+
+    // A configuration whose HTTP listener cannot be moved fails the connect with its reason; nothing starts.
+    void otherPortNeedsAMovableConfiguration_data() {
+        QTest::addColumn<QString>("config");
+        QTest::newRow("no HTTP inbound on 10808")
+            << QStringLiteral(R"({"inbounds":[{"port":1080,"protocol":"http"}]})");
+        QTest::newRow("not JSON") << QStringLiteral("inbounds: http 10808");
+    }
+    void otherPortNeedsAMovableConfiguration() {
+        QFETCH(QString, config);
+        Fixture f;
+        f.storeLine(QStringLiteral("7"));
+        f.reply(envelope(200, config));
+        f.portCheck->result.status = LocalPortCheck::Result::Status::Taken;
+        f.proxy->portInUse = 10809; // moved on an earlier connect
+        f.state->pressBtn();
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled(), 5000);
+        QVERIFY(!f.state->isConnected());
+        QCOMPARE(f.feedback.toasts(),
+                 QStringList{QStringLiteral("error:") + MyHomePageState::kConfigPortToast});
+        QVERIFY(f.cores->starts.isEmpty());
+        QVERIFY(f.proxy->calls.filter(QStringLiteral("set")).isEmpty());
     }
 
     // The core quotes a credential it refuses; neither the toast nor the log shows it, whether the line

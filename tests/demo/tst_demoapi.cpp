@@ -325,7 +325,8 @@ void TestDemoApi::everyConfigurationPassesTheCoreTest() {
         const bool passed =
             core.waitForFinished(30000) && core.exitStatus() == QProcess::NormalExit && core.exitCode() == 0;
         if (!passed)
-            qWarning().noquote() << name << core.readAll();
+            qWarning().noquote() << name << core.errorString() << "exit" << core.exitStatus()
+                                 << core.exitCode() << core.readAll();
         return passed;
     };
 

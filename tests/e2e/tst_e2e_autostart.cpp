@@ -4,6 +4,7 @@
 #include "FakeNotifications.h"
 #include "FakeStatusNotifierWatcher.h"
 #include "HostCommands.h"
+#include "StandInScript.h"
 #include "TestHttpServer.h"
 #include "TestPorts.h"
 #include "app/AppFeedback.h"
@@ -161,13 +162,9 @@ private slots:
         const QString folder = m_dir.filePath(u"Nor vel 张三 a=b $HOME 100% %f"_s);
         QVERIFY(QDir().mkpath(folder));
         m_standIn = folder + u"/norvel"_s;
-        QFile standIn(m_standIn);
-        QVERIFY(standIn.open(QIODevice::WriteOnly));
-        standIn.write("#!/bin/sh\necho $$ > \"$NORVEL_CLIENT_PID\"\nexec \"$NORVEL_CLIENT\" \"$@\" > "
-                      "\"$NORVEL_CLIENT_LOG\" 2>&1\n");
-        standIn.close();
-        QVERIFY(
-            standIn.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QVERIFY(writeStandIn(m_standIn,
+                             "#!/bin/sh\necho $$ > \"$NORVEL_CLIENT_PID\"\nexec \"$NORVEL_CLIENT\" \"$@\" > "
+                             "\"$NORVEL_CLIENT_LOG\" 2>&1\n"));
 
         m_platform = PlatformServices::createDefault();
         m_platform->launchAtLogin = std::make_unique<LaunchAtLoginLinux>(

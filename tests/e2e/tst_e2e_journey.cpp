@@ -14,6 +14,7 @@
 #include "core/lines/LineSelection.h"
 #include "core/store/StoreKeys.h"
 #include "platform/PlatformServices.h"
+#include "platform/session/ConnectionGuard.h"
 #include "ui/kit/AppWindow.h"
 #include "ui/kit/Motion.h"
 #include "ui/kit/Navigator.h"
@@ -74,6 +75,9 @@ private slots:
         Api::setBaseUrlForTests(u"http://127.0.0.1:%1/ssr"_s.arg(m_service->port()));
 
         m_platform = PlatformServices::createDefault();
+        // The client's guard is its own executable, not this test.
+        m_platform->connectionGuard =
+            ConnectionGuard::create(qEnvironmentVariable("NORVEL_BINARY_DIR") + u"/src/app/norvel"_s);
         V2rayUtil::install(m_platform->hostChannel.get());
         Navigator::registerRoute(Navigator::kHomeRoute, [this] { return new MyHomePage(*m_platform); });
         Navigator::registerRoute(u"/login"_s, [this] { return new LoginPage(*m_platform); });

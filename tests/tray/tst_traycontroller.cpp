@@ -2,6 +2,7 @@
 #include "HomeFixture.h"
 #include "app/AppTray.h"
 #include "app/SingleInstance.h"
+#include "platform/fake/FakeLocalPortCheck.h"
 #include "ui/kit/MessageDialog.h"
 #include "ui/screens/tray/TrayController.h"
 
@@ -165,6 +166,22 @@ private slots:
         QCOMPARE(f.icon->look, TrayIcon::Look::Disconnected);
         QCOMPARE(f.icon->text(Item::Connection), u"连接"_s);
         QVERIFY(f.icon->messages.isEmpty());
+    }
+
+    // Connected on another port than 10808 (another program holds it), the tooltip says which.
+    void tooltipTellsTheMovedPort() {
+        TrayFixture f;
+        QVERIFY(f.waitForHome());
+        f.storeLine(u"7"_s, u"日本-东京"_s);
+        f.replies.insert("/ssr-line/v2rayConfig/7/1",
+                         homeEnvelope(200, uR"({"inbounds":[{"port":10808,"protocol":"http"}]})"_s));
+        auto *ports = new FakeLocalPortCheck;
+        ports->result.status = LocalPortCheck::Result::Status::Taken;
+        f.platform.localPortCheck.reset(ports);
+        f.proxy->portInUse = 10850; // kept from an earlier connect
+        f.icon->trigger(Item::Connection);
+        QTRY_VERIFY(f.home()->state().isConnected() && f.settled());
+        QTRY_COMPARE(f.icon->toolTip, u"Norvel加速器 - 已连接：日本-东京（智能代理）\n已改用端口 10850"_s);
     }
 
     // The power button's refusal, as a toast in the window and, for a user who is not looking at the

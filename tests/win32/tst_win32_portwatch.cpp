@@ -23,16 +23,20 @@ std::wstring ownImageName() {
     return full.substr(full.find_last_of(L"\\/") + 1);
 }
 
-// A listening socket of this program on 127.0.0.1; its port, or 0.
-unsigned short listenOnLoopback(SOCKET &s) {
+// A listening socket of this program on `host` (127.0.0.1 unless told), on a port the system picks, with
+// exclusive access when asked; its port, or 0.
+unsigned short listenOn(SOCKET &s, unsigned long host = INADDR_LOOPBACK, bool exclusive = false) {
     s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    BOOL on = TRUE;
+    if (exclusive)
+        setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char *>(&on), sizeof(on));
     sockaddr_in address = {};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(s, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 || listen(s, 1) != 0)
-        return 0;
+    address.sin_addr.s_addr = htonl(host);
     int size = sizeof(address);
-    getsockname(s, reinterpret_cast<sockaddr *>(&address), &size);
+    if (bind(s, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 || listen(s, 1) != 0 ||
+        getsockname(s, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+        return 0;
     return ntohs(address.sin_port);
 }
 
@@ -40,7 +44,7 @@ void listenerIsNamed(Case &c) {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
     SOCKET s = INVALID_SOCKET;
-    const unsigned short port = listenOnLoopback(s);
+    const unsigned short port = listenOn(s);
     if (!c.check(port != 0, L"this program listens on 127.0.0.1"))
         return;
     const LoopbackPort::Check found = LoopbackPort::check(port);
@@ -70,22 +74,13 @@ void listenerIsNamed(Case &c) {
 void exclusiveHolderIsAProgram(Case &c) {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
-    const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    BOOL exclusive = TRUE;
-    setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char *>(&exclusive),
-               sizeof(exclusive));
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int size = sizeof(address);
-    if (!c.check(bind(s, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0 && listen(s, 1) == 0 &&
-                     getsockname(s, reinterpret_cast<sockaddr *>(&address), &size) == 0,
-                 L"this program listens on 127.0.0.1 with exclusive access")) {
+    SOCKET s = INVALID_SOCKET;
+    const unsigned short port = listenOn(s, INADDR_LOOPBACK, true);
+    if (!c.check(port != 0, L"this program listens on 127.0.0.1 with exclusive access")) {
         closesocket(s);
         WSACleanup();
         return;
     }
-    const unsigned short port = ntohs(address.sin_port);
     const LoopbackPort::Check found = LoopbackPort::check(port);
     c.check(found.state == LoopbackPort::State::Taken,
             L"the port is a program's, not reserved (bind error " + std::to_wstring(found.bindError) + L")");
@@ -103,6 +98,27 @@ void exclusiveHolderIsAProgram(Case &c) {
     LoopbackPort::classify(port, reserved);
     c.check(reserved.state == LoopbackPort::State::Reserved && !reserved.listed,
             L"an access refusal on a port nobody listens on is the system's reservation");
+    WSACleanup();
+}
+
+// A program listening on every address (0.0.0.0) holds the loopback port as well: Windows lets this user
+// bind 127.0.0.1 beside it, and the core would then take that program's local connections. Wine refuses
+// that bind as Linux does, so here the refusal says it; on Windows the TCP table does.
+void wildcardListenerHoldsTheLoopbackPort(Case &c) {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    SOCKET s = INVALID_SOCKET;
+    const unsigned short port = listenOn(s, INADDR_ANY);
+    if (!c.check(port != 0, L"this program listens on 0.0.0.0")) {
+        closesocket(s);
+        WSACleanup();
+        return;
+    }
+    const LoopbackPort::Check found = LoopbackPort::check(port);
+    c.check(found.state == LoopbackPort::State::Taken && found.listed,
+            L"the loopback port is taken (bind error " + std::to_wstring(found.bindError) + L")");
+    closesocket(s);
+    c.check(LoopbackPort::check(port).state == LoopbackPort::State::Free, L"once closed the port is free");
     WSACleanup();
 }
 
@@ -142,6 +158,7 @@ void settingChangeIsNotified(Case &c) {
 int main() {
     return run({{"listenerIsNamed", listenerIsNamed},
                 {"exclusiveHolderIsAProgram", exclusiveHolderIsAProgram},
+                {"wildcardListenerHoldsTheLoopbackPort", wildcardListenerHoldsTheLoopbackPort},
                 {"imageNameOfAProcess", imageNameOfAProcess},
                 {"settingChangeIsNotified", settingChangeIsNotified}});
 }

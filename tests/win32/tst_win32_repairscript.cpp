@@ -60,12 +60,13 @@ long runWithShell(const std::wstring &script, const std::wstring &folder, const 
 }
 
 // Writes the script for `clientPath` where Windows runs it at logon and runs it; its exit code.
-long writeAndRun(Case &c, const std::wstring &clientPath, const std::wstring &shellOptions = L"") {
+long writeAndRun(Case &c, const std::wstring &clientPath, const std::wstring &shellOptions = L"",
+                 unsigned short clientPort = RepairScript::kClientPort) {
     const std::wstring folder = appDataOfUserWithSpaceAndChinese() + RepairScript::kStartupFolder;
     const std::wstring script = folder + L"\\" + RepairScript::kFileName;
     if (!c.check(makeFolders(folder), L"the Startup folder can be made: " + folder))
         return -1;
-    if (!c.check(writeFile(script, RepairScript::content(clientPath)),
+    if (!c.check(writeFile(script, RepairScript::content(clientPath, clientPort)),
                  L"the script can be written: " + script))
         return -1;
     return runWithShell(script, folder, shellOptions);
@@ -78,19 +79,23 @@ void fallbackSwitchesOffOnlyTheClientsProxy(Case &c) {
     struct Row {
         const wchar_t *server;
         DWORD enableAfter;
+        unsigned short clientPort = RepairScript::kClientPort;
     };
     const Row rows[] = {
         {L"127.0.0.1:10808", 0},      // the client's, left on by a forced shutdown
         {L"office.example:3128", 1},  // the user's own
         {L"127.0.0.1:108080", 1},     // only looks like it
         {L"http=127.0.0.1:10808", 1}, // the user's own per-scheme setting
+        // The client moved to 10809 because another program holds 10808: that program's proxy stays.
+        {L"127.0.0.1:10809", 0, 10809},
+        {L"127.0.0.1:10808", 1, 10809},
     };
     const std::wstring noClient = tempFolder() + L"no such folder\\norvel.exe";
     for (const Row &row : rows) {
         if (!c.check(writeText(L"ProxyServer", row.server) && writeDword(L"ProxyEnable", 1),
                      L"the proxy can be set"))
             return;
-        const long exitCode = writeAndRun(c, noClient);
+        const long exitCode = writeAndRun(c, noClient, L"", row.clientPort);
         c.check(exitCode == 0,
                 L"the shell ran the script with exit code 0, not " + std::to_wstring(exitCode));
         c.check(readDword(L"ProxyEnable", 99) == row.enableAfter, std::wstring(L"ProxyEnable is ") +

@@ -32,7 +32,13 @@ const std::wstring kLan;
 WinInetProxy::Connections &lan() {
     return *WinInetProxy::systemConnections();
 }
-const std::wstring kBypass = L"localhost;127.*;[::1];<local>";
+// The list the client sets for a user whose own exceptions were "intranet.example;<local>": theirs first,
+// then this machine and the private networks.
+const std::wstring kBypass =
+    L"intranet.example;<local>;localhost;127.*;[::1];10.*;172.16.*;172.17.*;172.18.*;"
+    L"172.19.*;172.20.*;172.21.*;172.22.*;172.23.*;172.24.*;172.25.*;172.26.*;"
+    L"172.27.*;172.28.*;172.29.*;172.30.*;172.31.*;192.168.*;169.254.*;[fe8*];[fe9*];"
+    L"[fea*];[feb*];*.local";
 
 // The LAN settings through the per-connection options, as every program reads them.
 bool setOptions(INTERNET_PER_CONN_OPTIONW *options, DWORD count) {
@@ -110,7 +116,7 @@ bool systemKeepsBypassLists() {
 const std::wstring kNoBypassLists = L"the system does not keep a bypass list written through "
                                     L"INTERNET_PER_CONN_PROXY_BYPASS (Wine 8)";
 
-// Addresses on this machine never go through the core.
+// The local network and the user's own exceptions never go through the core.
 void enableWritesTheBypassList(Case &c) {
     if (!systemKeepsBypassLists()) {
         c.skip(kNoBypassLists);

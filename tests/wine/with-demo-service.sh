@@ -17,10 +17,12 @@ if [ -z "$service" ] || [ ! -x "$service" ]; then
 fi
 remote=198.51.100.7 # a documentation address: routed nowhere outside this private network
 if [ -n "${NORVEL_WINDOWS_SESSION:-}" ]; then
-    ip addr add "$remote/32" dev lo 2>/dev/null || ip addr show dev lo | grep -q "$remote" || {
-        echo "with-demo-service: cannot add $remote to the loopback interface" >&2
+    # Another test of the session may have added it already.
+    if ! added=$(ip addr add "$remote/32" dev lo 2>&1) && [[ "$(ip addr show dev lo)" != *" $remote/"* ]]; then
+        echo "with-demo-service: cannot add $remote to the loopback interface: $added" >&2
+        ip addr show dev lo >&2
         exit 1
-    }
+    fi
 fi
 
 log=$(mktemp)

@@ -1,12 +1,14 @@
 #include "Shots.h"
 
 #include "HomeFixture.h"
+#include "platform/fake/FakeLocalPortCheck.h"
 #include "platform/fake/FakeProxySettingWatch.h"
 #include "ui/kit/MessageDialog.h"
 #include "ui/kit/SideMenu.h"
 #include "ui/kit/Style.h"
 
 #include <QJsonArray>
+#include <QPushButton>
 
 #include <cstdio>
 
@@ -64,6 +66,33 @@ void shootBothLooks(bool connected) {
     Shots::save(u"home-proxy-changed-dialog"_s, f.window.get());
     Shots::closeLayers(f.window.get());
 }
+// Another program holds 10808: the connect says which and offers another port; taken, the connection
+// row tells the port in use.
+void shootPortTaken() {
+    HomeFixture f;
+    fillReplies(f);
+    f.window->resize(Style::kWindowWidth, Style::kWindowHeight);
+    if (!f.waitForHome())
+        return;
+    f.storeLine();
+    f.replies.insert(
+        "/ssr-line/v2rayConfig/7/1",
+        homeEnvelope(200, uR"({"inbounds":[{"listen":"127.0.0.1","port":10808,"protocol":"http"}]})"_s));
+    auto *ports = new FakeLocalPortCheck;
+    ports->result.status = LocalPortCheck::Result::Status::Taken;
+    ports->result.owner = u"OtherProxy.exe"_s;
+    f.platform.localPortCheck.reset(ports);
+    f.home()->findChild<Pressable *>(u"powerButton"_s)->press();
+    if (!QTest::qWaitFor([&f] { return f.window->findChild<MessageDialog *>() != nullptr; }, 5000)) {
+        std::fprintf(stderr, "the port question did not open\n");
+        return;
+    }
+    Shots::save(u"home-port-taken-dialog"_s, f.window.get());
+    f.window->findChild<MessageDialog *>()->confirmButton()->click();
+    if (!QTest::qWaitFor([&f] { return f.home()->state().isConnected() && f.settled(); }, 5000))
+        std::fprintf(stderr, "the connect on another port did not finish\n");
+    Shots::save(u"home-connected-moved-port"_s, f.window.get());
+}
 } // namespace
 
 namespace Shots {
@@ -71,6 +100,7 @@ namespace Shots {
 void homeScreens() {
     shootBothLooks(false);
     shootBothLooks(true);
+    shootPortTaken();
 }
 
 } // namespace Shots

@@ -52,7 +52,8 @@ bool FakeProxyBackend::mixesSavedAndOurs(const QJsonObject &s, const QJsonObject
     return true;
 }
 
-void FakeProxyBackend::set(const QString &host, quint16 port, QObject *context, Done done) {
+void FakeProxyBackend::set(const QString &host, quint16 port, const QJsonObject &, QObject *context,
+                           Done done) {
     answer(QStringLiteral("set %1:%2").arg(host).arg(port), setFails, setting(true, host, port), context,
            done);
 }

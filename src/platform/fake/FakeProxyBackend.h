@@ -16,7 +16,8 @@ public:
     QString name() const override { return m_name; }
     void read(QObject *context, ReadDone done) override;
     SystemProxyState stateOf(const QJsonObject &setting) const override;
-    void set(const QString &host, quint16 port, QObject *context, Done done) override;
+    void set(const QString &host, quint16 port, const QJsonObject &users, QObject *context,
+             Done done) override;
     void restore(const QJsonObject &setting, QObject *context, Done done) override;
     void switchOff(QObject *context, Done done) override;
     // As a backend written part by part: "on" is written either way, "host" and "port" hold the saved

@@ -8,6 +8,8 @@ void FakeSystemProxy::set(const QString &host, quint16 port, QObject *context, D
     calls << QStringLiteral("set %1:%2").arg(host).arg(port);
     setHost = host;
     setPort = port;
+    if (host == kClientHost)
+        portInUse = port;
     answer(context, std::move(done), setResult, true);
 }
 

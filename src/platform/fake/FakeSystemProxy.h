@@ -21,6 +21,8 @@ public:
     // While a set, clear or reapply has not answered.
     bool writing() const override { return m_unanswered > 0; }
 
+    quint16 clientPort() const override { return portInUse; }
+
     // Answers the oldest held call.
     void answerHeld();
 
@@ -38,6 +40,8 @@ public:
     // Further places that hold a setting of their own (dial-up/VPN entries); a successful clear switches
     // them off too.
     QList<SystemProxyState> otherPlaces;
+    // What clientPort() answers; a successful set on the client's host moves it, as the file does.
+    quint16 portInUse = kClientPort;
 
 private:
     void answer(QObject *context, Done done, PlatformResult result, bool enabledAfter);

@@ -31,6 +31,9 @@ public:
     // Checks 127.0.0.1:`port`. The answer comes on a later turn, never once `context` is destroyed. A check
     // that cannot decide answers Free: the core's own start then tells.
     virtual void check(quint16 port, QObject *context, Done done) = 0;
+    // Whether the core could listen on 127.0.0.1:`port` now, asked at once for a run of candidates: a
+    // loopback bind, and on Windows also no listener on another address of the port.
+    virtual bool canListen(quint16 port) const;
 
     static std::unique_ptr<LocalPortCheck> create();
 };

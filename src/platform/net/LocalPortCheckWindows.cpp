@@ -25,10 +25,17 @@ public:
                     result.detail = QStringLiteral("127.0.0.1:%1 cannot be bound: Winsock error %2")
                                         .arg(port)
                                         .arg(found.bindError);
+                else if (found.listed)
+                    result.detail =
+                        QStringLiteral("a program listens on port %1 of another address").arg(port);
                 if (done)
                     done(result);
             },
             Qt::QueuedConnection);
+    }
+
+    bool canListen(quint16 port) const override {
+        return LoopbackPort::check(port).state == LoopbackPort::State::Free;
     }
 };
 } // namespace

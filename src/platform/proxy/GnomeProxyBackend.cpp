@@ -1,5 +1,7 @@
 #include "platform/proxy/GnomeProxyBackend.h"
 
+#include "platform/proxy/ProxyBypass.h"
+
 #include <QJsonArray>
 
 namespace {
@@ -96,8 +98,12 @@ SystemProxyState GnomeProxyBackend::stateOf(const QJsonObject &json) const {
     return state;
 }
 
-void GnomeProxyBackend::set(const QString &host, quint16 port, QObject *, Done done) {
-    answer(done, GnomeProxySettings::set(host, port));
+void GnomeProxyBackend::set(const QString &host, quint16 port, const QJsonObject &users, QObject *,
+                            Done done) {
+    const auto own = fromJson(users);
+    answer(done, GnomeProxySettings::set(
+                     host, port,
+                     ProxyBypass::merged(own ? own->ignoreHosts : QStringList(), ProxyBypass::gnome())));
 }
 
 void GnomeProxyBackend::restore(const QJsonObject &json, QObject *, Done done) {

@@ -13,8 +13,6 @@ namespace {
 constexpr const char *kProxySchema = "org.gnome.system.proxy";
 constexpr const char *kHttpSchema = "org.gnome.system.proxy.http";
 constexpr const char *kHttpsSchema = "org.gnome.system.proxy.https";
-// Addresses on this machine never go through the proxy.
-constexpr const char *kLocalHosts[] = {"localhost", "127.0.0.0/8", "::1", nullptr};
 
 struct SchemaUnref {
     void operator()(GSettingsSchema *schema) const { g_settings_schema_unref(schema); }
@@ -205,13 +203,13 @@ PlatformResult GnomeProxySettings::read(Setting &setting) {
     return PlatformResult::success();
 }
 
-PlatformResult GnomeProxySettings::set(const QString &host, quint16 port) {
+PlatformResult GnomeProxySettings::set(const QString &host, quint16 port, const QStringList &ignoreHosts) {
     return apply(changes({
         {{kHttpSchema, "host"}, string(host)},
         {{kHttpSchema, "port"}, g_variant_new_int32(port)},
         {{kHttpsSchema, "host"}, string(host)},
         {{kHttpsSchema, "port"}, g_variant_new_int32(port)},
-        {{kProxySchema, "ignore-hosts"}, g_variant_new_strv(kLocalHosts, -1)},
+        {{kProxySchema, "ignore-hosts"}, stringList(ignoreHosts)},
         {{kProxySchema, "mode"}, g_variant_new_string("manual")},
     }));
 }

@@ -26,8 +26,8 @@ public:
     // Whether the schemas are installed; without them there is no GNOME setting to write.
     static bool installed();
     static PlatformResult read(Setting &setting);
-    // Points HTTP and HTTPS at host:port, keeps this machine's addresses direct and switches to manual.
-    static PlatformResult set(const QString &host, quint16 port);
+    // Points HTTP and HTTPS at host:port, keeps `ignoreHosts` direct and switches to manual.
+    static PlatformResult set(const QString &host, quint16 port, const QStringList &ignoreHosts);
     static PlatformResult clear();
     // Writes a setting of read() back, the mode last.
     static PlatformResult write(const Setting &setting);

@@ -1,5 +1,7 @@
 #include "platform/proxy/KdeProxyBackend.h"
 
+#include "platform/proxy/ProxyBypass.h"
+
 #include <QPointer>
 #include <QProcess>
 #include <QUrl>
@@ -45,12 +47,17 @@ Command reparse() {
              QStringLiteral("org.kde.KIO.Scheduler.reparseSlaveConfiguration"), QStringLiteral("string:")}};
 }
 
-// What set() writes, key by key in the order of kKeys.
-QList<std::pair<QString, QString>> setValues(const QString &host, quint16 port) {
+// The user's exceptions, then the local network.
+QString noProxyFor(const QJsonObject &users) {
+    return ProxyBypass::merged(users.value(kNoProxyFor).toString(), u',', ProxyBypass::kde());
+}
+
+// What set() writes over the user's setting `users`, key by key in the order of kKeys.
+QList<std::pair<QString, QString>> setValues(const QString &host, quint16 port, const QJsonObject &users) {
     const QString address = QStringLiteral("http://%1 %2").arg(host).arg(port);
     return {{kHttpProxy, address},
             {kHttpsProxy, address},
-            {kNoProxyFor, QStringLiteral("localhost,127.0.0.1,::1")},
+            {kNoProxyFor, noProxyFor(users)},
             {kProxyType, kManualType}};
 }
 
@@ -82,9 +89,10 @@ KdeProxyBackend::KdeProxyBackend(QString kwriteconfig)
       m_kreadconfig(
           QString(m_kwriteconfig).replace(QStringLiteral("kwriteconfig"), QStringLiteral("kreadconfig"))) {}
 
-QList<Command> KdeProxyBackend::setCommands(const QString &kwriteconfig, const QString &host, quint16 port) {
+QList<Command> KdeProxyBackend::setCommands(const QString &kwriteconfig, const QString &host, quint16 port,
+                                            const QJsonObject &users) {
     QList<Command> commands;
-    for (const auto &[key, value] : setValues(host, port))
+    for (const auto &[key, value] : setValues(host, port, users))
         commands << writeKey(kwriteconfig, key, value);
     return commands << reparse();
 }
@@ -167,7 +175,7 @@ void KdeProxyBackend::readKey(int index, QJsonObject found, QObject *context, Re
 // of each, and the switch may be off from the restore's first step.
 bool KdeProxyBackend::mixesSavedAndOurs(const QJsonObject &setting, const QJsonObject &saved,
                                         const QString &host, quint16 port) const {
-    for (const auto &[key, ours] : setValues(host, port)) {
+    for (const auto &[key, ours] : setValues(host, port, saved)) {
         const QJsonValue now = setting.value(key);
         if (now == saved.value(key))
             continue;
@@ -193,8 +201,9 @@ SystemProxyState KdeProxyBackend::stateOf(const QJsonObject &setting) const {
     return state;
 }
 
-void KdeProxyBackend::set(const QString &host, quint16 port, QObject *context, Done done) {
-    run(setCommands(m_kwriteconfig, host, port), context, std::move(done));
+void KdeProxyBackend::set(const QString &host, quint16 port, const QJsonObject &users, QObject *context,
+                          Done done) {
+    run(setCommands(m_kwriteconfig, host, port, users), context, std::move(done));
 }
 
 void KdeProxyBackend::restore(const QJsonObject &setting, QObject *context, Done done) {

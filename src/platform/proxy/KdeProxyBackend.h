@@ -14,7 +14,8 @@ public:
     QString name() const override { return QStringLiteral("kde"); }
     void read(QObject *context, ReadDone done) override;
     SystemProxyState stateOf(const QJsonObject &setting) const override;
-    void set(const QString &host, quint16 port, QObject *context, Done done) override;
+    void set(const QString &host, quint16 port, const QJsonObject &users, QObject *context,
+             Done done) override;
     void restore(const QJsonObject &setting, QObject *context, Done done) override;
     void switchOff(QObject *context, Done done) override;
     bool mixesSavedAndOurs(const QJsonObject &setting, const QJsonObject &saved, const QString &host,
@@ -22,7 +23,7 @@ public:
 
     // The commands, in the order they run; a proxy is switched on only once its addresses are whole.
     static QList<CommandRunner::Command> setCommands(const QString &kwriteconfig, const QString &host,
-                                                     quint16 port);
+                                                     quint16 port, const QJsonObject &users);
     static QList<CommandRunner::Command> clearCommands(const QString &kwriteconfig);
     // None when the setting is damaged.
     static std::optional<QList<CommandRunner::Command>> restoreCommands(const QString &kwriteconfig,

@@ -28,7 +28,10 @@ public:
     // What a setting of read() points at; `known` is false for one that is damaged and must not be
     // written back.
     virtual SystemProxyState stateOf(const QJsonObject &setting) const = 0;
-    virtual void set(const QString &host, quint16 port, QObject *context, Done done) = 0;
+    // `users` is the user's own setting as read() gave it (empty when there is none): its bypass entries
+    // stay in the list the client sets.
+    virtual void set(const QString &host, quint16 port, const QJsonObject &users, QObject *context,
+                     Done done) = 0;
     // Writes a setting of read() back.
     virtual void restore(const QJsonObject &setting, QObject *context, Done done) = 0;
     // Switches the proxy off, for when there is nothing to write back.

@@ -20,6 +20,8 @@ struct RestoringSystemProxy::Run {
     // What each backend holds before a set, by name.
     QJsonObject found;
     std::optional<QJsonObject> saved;
+    // The user's own setting of each backend, by name, whose bypass entries a set keeps.
+    QJsonObject users;
     // The saved sections still to be written back after this clear.
     QJsonObject kept;
     std::optional<PlatformResult> failure;
@@ -63,13 +65,25 @@ QString describe(const SystemProxyState &state) {
     return (state.enabled ? QStringLiteral("on, ") : QStringLiteral("off, ")) + address;
 }
 
+// The saved copy is the user's; without one, what a backend holds now is.
+QJsonObject usersOf(const RestoringSystemProxy::Backends &backends, const QJsonObject &saved,
+                    const QJsonObject &now) {
+    QJsonObject users;
+    for (const auto &backend : backends) {
+        const QString name = backend->name();
+        users.insert(name, saved.contains(name) ? saved.value(name) : now.value(name));
+    }
+    return users;
+}
+
 void logSection(const QString &section, const QString &what) {
     DebugLog::write(QStringLiteral("system proxy [%1]: %2").arg(section, what));
 }
 } // namespace
 
 RestoringSystemProxy::RestoringSystemProxy(QString savedPath)
-    : m_saved(std::move(savedPath)), m_worker(std::make_unique<QObject>()) {}
+    : m_saved(savedPath), m_clientPort(ClientProxyPort::besideSavedSetting(savedPath)),
+      m_worker(std::make_unique<QObject>()) {}
 
 RestoringSystemProxy::~RestoringSystemProxy() = default;
 
@@ -183,20 +197,39 @@ void RestoringSystemProxy::readBeforeSet(std::shared_ptr<Run> run, size_t index)
 void RestoringSystemProxy::saveBeforeSet(std::shared_ptr<Run> run) {
     const std::optional<QJsonObject> earlier = m_saved.load();
     QJsonObject keep = earlier.value_or(QJsonObject());
+    // A crash may have left the client's setting on the port it used then, which this set may not use.
+    const quint16 leftPort = m_clientPort.load();
     for (const auto &backend : run->backends) {
         const QJsonObject setting = run->found.value(backend->name()).toObject();
         const SystemProxyState state = backend->stateOf(setting);
         // The logon repair switches the crashed client's proxy off and leaves its address: still the
         // earlier saved one is the user's.
-        if (pointsAt(state, run->host, run->port) && (state.enabled || keep.contains(backend->name())))
+        const bool here = pointsAt(state, run->host, run->port);
+        const bool ours = here || isOursAt(state, leftPort);
+        // A move off 10808 happens because another program holds it: without the copy a crash saved,
+        // 127.0.0.1:10808 is that program's setting, which is the user's.
+        const bool othersPort = !here && leftPort == kClientPort && run->port != kClientPort;
+        if (ours && (keep.contains(backend->name()) || (state.enabled && !othersPort)))
             continue;
         keep.insert(backend->name(), setting);
     }
+    run->users = usersOf(run->backends, keep, run->found);
     if (!keep.isEmpty() && keep != earlier) {
         const PlatformResult saved = m_saved.save(keep);
         if (!saved.ok) {
             run->answer(PlatformResult::failure(QStringLiteral("cannot save the current proxy setting (") +
                                                 saved.error +
+                                                QStringLiteral("); the proxy setting was left as it is")));
+            return;
+        }
+    }
+    // Recorded before the setting names the port, so that whatever finds it after a crash knows it; a port
+    // that cannot be recorded is not set.
+    if (run->host == kClientHost && run->port != leftPort) {
+        const PlatformResult recorded = m_clientPort.save(run->port);
+        if (!recorded.ok) {
+            run->answer(PlatformResult::failure(QStringLiteral("cannot record the client's port (") +
+                                                recorded.error +
                                                 QStringLiteral("); the proxy setting was left as it is")));
             return;
         }
@@ -218,14 +251,15 @@ void RestoringSystemProxy::setNext(std::shared_ptr<Run> run, size_t index) {
         return;
     }
     run->started << run->backends[index]->name();
-    run->backends[index]->set(run->host, run->port, m_worker.get(),
-                              [this, run, index](const PlatformResult &result) {
-                                  if (!result.ok) {
-                                      run->answer(result);
-                                      return;
-                                  }
-                                  setNext(run, index + 1);
-                              });
+    const auto &backend = run->backends[index];
+    backend->set(run->host, run->port, run->users.value(backend->name()).toObject(), m_worker.get(),
+                 [this, run, index](const PlatformResult &result) {
+                     if (!result.ok) {
+                         run->answer(result);
+                         return;
+                     }
+                     setNext(run, index + 1);
+                 });
 }
 
 void RestoringSystemProxy::clear(QObject *context, Done done) {
@@ -320,8 +354,15 @@ void RestoringSystemProxy::clearNext(std::shared_ptr<Run> run, size_t index) {
 // The client's own setting, also switched off (the logon repair leaves the address): nobody has chosen
 // anything since. Automatic settings are never the client's.
 bool RestoringSystemProxy::isOurs(const SystemProxyState &state) const {
+    return isOursAt(state, m_clientPort.load());
+}
+
+// 127.0.0.1 on another port than the client's may be another program's own proxy (one that holds 10808
+// while the client has moved away from it).
+bool RestoringSystemProxy::isOursAt(const SystemProxyState &state, quint16 clientPort) const {
     return state.known && !state.automatic &&
-           (pointsAt(state, kClientHost, kClientPort) || pointsAt(state, m_ourHost, m_ourPort));
+           (pointsAt(state, kClientHost, clientPort) ||
+            (!m_ourHost.isEmpty() && pointsAt(state, m_ourHost, m_ourPort)));
 }
 
 // A saved copy goes back only over the client's own setting, whole or part-written: a crash may have left the
@@ -341,8 +382,11 @@ void RestoringSystemProxy::restoreIfOurs(std::shared_ptr<Run> run,
             return;
         }
         const SystemProxyState now = backend->stateOf(setting);
+        // Without a set of this process, a cut-off write was one of the client's port on record.
+        const bool setHere = !m_ourHost.isEmpty();
         if (!isOurs(now) && !m_claimed.contains(name) &&
-            !backend->mixesSavedAndOurs(setting, section, m_ourHost, m_ourPort)) {
+            !backend->mixesSavedAndOurs(setting, section, setHere ? m_ourHost : kClientHost,
+                                        setHere ? m_ourPort : m_clientPort.load())) {
             logSection(name,
                        QStringLiteral("⚠️ changed since it was saved (now %1); left as it is, saved copy "
                                       "dropped")
@@ -462,8 +506,10 @@ void RestoringSystemProxy::states(QObject *context, StatesDone done) {
 // user's own.
 void RestoringSystemProxy::reapply(const QString &host, quint16 port, QObject *context, Done done) {
     auto queued = enqueue(context, Kind::Write, [this](std::shared_ptr<Run> run) {
-        if (beginWrite(run))
-            setNext(run, 0);
+        if (!beginWrite(run))
+            return;
+        run->users = usersOf(run->backends, m_saved.load().value_or(QJsonObject()), QJsonObject());
+        setNext(run, 0);
     });
     queued->done = std::move(done);
     queued->host = host;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/proxy/ClientProxyPort.h"
 #include "platform/proxy/ProxyBackend.h"
 #include "platform/proxy/SavedProxySetting.h"
 #include "platform/proxy/SystemProxy.h"
@@ -36,6 +37,8 @@ public:
     void states(QObject *context, StatesDone done) override;
     void reapply(const QString &host, quint16 port, QObject *context, Done done) override;
     bool writing() const override { return m_writesUnderWay > 0; }
+    // Kept beside the saved setting; a set on the client's host records its port there first.
+    quint16 clientPort() const override { return m_clientPort.load(); }
 
     const SavedProxySetting &saved() const { return m_saved; }
 
@@ -67,13 +70,16 @@ private:
                        const QJsonObject &section, Done next);
     void switchOffIfOurs(std::shared_ptr<Run> run, const std::shared_ptr<ProxyBackend> &backend, Done next);
     bool isOurs(const SystemProxyState &state) const;
+    bool isOursAt(const SystemProxyState &state, quint16 clientPort) const;
     void finishClear(std::shared_ptr<Run> run);
     void readCurrent(std::shared_ptr<Run> run, size_t index);
 
     SavedProxySetting m_saved;
-    // The address of the last set: a setting that points elsewhere is the user's own.
-    QString m_ourHost = kClientHost;
-    quint16 m_ourPort = kClientPort;
+    ClientProxyPort m_clientPort;
+    // The address of the last set of this process, besides the client's port: a setting that points
+    // elsewhere is the user's own or another program's.
+    QString m_ourHost;
+    quint16 m_ourPort = 0;
     std::unique_ptr<QObject> m_worker;
     std::deque<std::function<void()>> m_queue;
     bool m_busy = false;

@@ -57,6 +57,10 @@ public:
     // ends now must finish it with clearNow(), even when it has nothing of its own to end.
     virtual bool writing() const { return false; }
 
+    // The local port of the client's own setting: kClientPort, or the port the client moved to because
+    // another program holds kClientPort. 127.0.0.1 on this port, and on no other, is the client's.
+    virtual quint16 clientPort() const { return kClientPort; }
+
     // The implementation of the operating system the client was built for.
     static std::unique_ptr<SystemProxy> create();
 };

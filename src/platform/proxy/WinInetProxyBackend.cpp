@@ -1,12 +1,8 @@
 #include "platform/proxy/WinInetProxyBackend.h"
 
 #include "core/common/DebugLog.h"
+#include "platform/proxy/ProxyBypass.h"
 #include "platform/proxy/WinInetSettingJson.h"
-
-namespace {
-// Addresses on this machine, and plain host names ("<local>"), never go through the proxy.
-const QString kBypass = QStringLiteral("localhost;127.*;[::1];<local>");
-} // namespace
 
 WinInetProxyBackend::WinInetProxyBackend(std::shared_ptr<WinInetProxy::Connections> connections,
                                          std::wstring connection)
@@ -41,10 +37,14 @@ SystemProxyState WinInetProxyBackend::stateOf(const QJsonObject &setting) const 
     return WinInetSettingJson::stateOf(setting);
 }
 
-void WinInetProxyBackend::set(const QString &host, quint16 port, QObject *, Done done) {
+void WinInetProxyBackend::set(const QString &host, quint16 port, const QJsonObject &users, QObject *,
+                              Done done) {
     std::wstring error;
     const std::wstring server = QStringLiteral("%1:%2").arg(host).arg(port).toStdWString();
-    answer(done, m_connections->enable(m_connection, server, kBypass.toStdWString(), error), error);
+    const auto own = WinInetSettingJson::fromJson(users);
+    const QString bypass = ProxyBypass::merged(own ? QString::fromStdWString(own->bypass) : QString(), u';',
+                                               ProxyBypass::winInet());
+    answer(done, m_connections->enable(m_connection, server, bypass.toStdWString(), error), error);
 }
 
 // Always into this backend's own connection, whatever name the saved copy carries.

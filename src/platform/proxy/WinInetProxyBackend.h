@@ -24,7 +24,8 @@ public:
     QString name() const override { return sectionOf(m_connection); }
     void read(QObject *context, ReadDone done) override;
     SystemProxyState stateOf(const QJsonObject &setting) const override;
-    void set(const QString &host, quint16 port, QObject *context, Done done) override;
+    void set(const QString &host, quint16 port, const QJsonObject &users, QObject *context,
+             Done done) override;
     void restore(const QJsonObject &setting, QObject *context, Done done) override;
     void switchOff(QObject *context, Done done) override;
 

@@ -2,7 +2,8 @@
 # the desktop backends (GNOME, KDE; WinINet per connection), and the watch on changes by other programs.
 norvel_platform_sources(proxy
     COMMON SystemProxy.h SystemProxy.cpp RestoringSystemProxy.h RestoringSystemProxy.cpp ProxyBackend.h
-           SavedProxySetting.h SavedProxySetting.cpp
+           SavedProxySetting.h SavedProxySetting.cpp ProxyBypass.h ProxyBypass.cpp
+           ClientProxyPort.h ClientProxyPort.cpp
            WinInetSettingJson.h WinInetSettingJson.cpp WinInetProxyBackend.h WinInetProxyBackend.cpp
            WinInetSystemProxy.h WinInetSystemProxy.cpp ProxySettingWatch.h
     LINUX SystemProxyLinux.h SystemProxyLinux.cpp GnomeProxySettings.h GnomeProxySettings.cpp

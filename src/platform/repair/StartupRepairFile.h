@@ -2,6 +2,8 @@
 
 #include "platform/repair/StartupRepair.h"
 
+#include <functional>
+
 // A logon script kept as one file; the operating system decides the folder, the name and the content.
 class StartupRepairFile : public StartupRepair {
 public:
@@ -9,6 +11,9 @@ public:
     // folder); without it the paths are used exactly as given.
     enum class Folder { UseAsIs, Create };
     StartupRepairFile(QString folder, QString scriptPath, QByteArray content,
+                      Folder folderMode = Folder::UseAsIs);
+    // For a content that follows a setting of the client (the port its proxy is on): asked each time.
+    StartupRepairFile(QString folder, QString scriptPath, std::function<QByteArray()> content,
                       Folder folderMode = Folder::UseAsIs);
 
     QString folder() const override;
@@ -21,6 +26,6 @@ public:
 private:
     QString m_folder;
     QString m_path;
-    QByteArray m_content;
+    std::function<QByteArray()> m_content;
     bool m_createFolder;
 };

@@ -1,5 +1,7 @@
 #include "platform/repair/StartupRepairFile.h"
 
+#include "platform/proxy/ClientProxyPort.h"
+
 #include "platform/repair/win32/RepairScript.h"
 
 #include <QCoreApplication>
@@ -11,7 +13,11 @@ std::unique_ptr<StartupRepair> StartupRepair::create() {
     if (folder.isEmpty())
         folder = qEnvironmentVariable("APPDATA") + QString::fromWCharArray(RepairScript::kStartupFolder);
     const QString client = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
+    // Its fallback compares the proxy with the client's address, whose port may have moved since the start.
+    const QString portFile = ClientProxyPort::besideSavedSetting(SavedProxySetting::defaultPath());
     return std::make_unique<StartupRepairFile>(
-        folder, folder + u'\\' + QString::fromWCharArray(RepairScript::kFileName),
-        QByteArray::fromStdString(RepairScript::content(client.toStdWString())));
+        folder, folder + u'\\' + QString::fromWCharArray(RepairScript::kFileName), [client, portFile] {
+            return QByteArray::fromStdString(
+                RepairScript::content(client.toStdWString(), ClientProxyPort(portFile).load()));
+        });
 }

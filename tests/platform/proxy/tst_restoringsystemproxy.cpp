@@ -1,5 +1,6 @@
 #include "platform/fake/FakeProxyBackend.h"
 #include "platform/fake/FakeWinInetConnections.h"
+#include "platform/proxy/ClientProxyPort.h"
 #include "platform/proxy/RestoringSystemProxy.h"
 #include "platform/proxy/SavedProxySetting.h"
 #include "platform/proxy/WinInetSettingJson.h"
@@ -109,6 +110,7 @@ private:
 private slots:
     void init() {
         QFile::remove(savedPath());
+        QFile::remove(ClientProxyPort::besideSavedSetting(savedPath()));
         m_log.clear();
         DebugLog::setObserver([this](const QString &line) { m_log << line; });
     }
@@ -680,6 +682,132 @@ private slots:
         QVERIFY(!WinInetSettingJson::fromJson(damaged).has_value());
         QVERIFY(!WinInetSettingJson::stateOf(damaged).known);
         QVERIFY(!WinInetSettingJson::fromJson({}).has_value());
+    }
+
+    // Once the client has moved off 10808 (another program holds it), 127.0.0.1 on the port it moved to is
+    // its setting, in this process and the next, and 10808 is the other program's: a clear with nothing
+    // saved switches off only the former.
+    void movedPortIsTheOnlyOneOurs_data() {
+        QTest::addColumn<int>("heldPort");
+        QTest::addColumn<bool>("switchedOff");
+        QTest::newRow("the port moved to") << 10809 << true;
+        QTest::newRow("10808, now another program's") << 10808 << false;
+        QTest::newRow("another alternative") << 10810 << false;
+    }
+    void movedPortIsTheOnlyOneOurs() {
+        QFETCH(int, heldPort);
+        QFETCH(bool, switchedOff);
+        auto backend = std::make_shared<FakeProxyBackend>(QStringLiteral("gnome"));
+        backend->held = userSetting();
+        {
+            FakeRestoringProxy connected(savedPath());
+            connected.list = {backend};
+            QCOMPARE(connected.clientPort(), kPort);
+            QObject context;
+            std::optional<PlatformResult> result;
+            connected.set(kHost, 10809, &context, [&](const PlatformResult &r) { result = r; });
+            QTRY_VERIFY(result.has_value());
+            QVERIFY(result->ok);
+            QCOMPARE(connected.clientPort(), quint16(10809));
+            // Left by a crash, and the saved copy lost with it.
+        }
+        QVERIFY(QFile::remove(savedPath()));
+        backend->held = FakeProxyBackend::setting(true, kHost, heldPort);
+        FakeRestoringProxy next(savedPath());
+        next.list = {backend};
+        QCOMPARE(next.clientPort(), quint16(10809));
+        QVERIFY(run(next, false).ok);
+        QCOMPARE(backend->held.value(QStringLiteral("on")).toBool(), !switchedOff);
+    }
+
+    // The first move happens because another program holds 10808, and the user's proxy may well point at
+    // it: with nothing saved from a crash, 127.0.0.1:10808 is that program's, saved and given back.
+    void firstMoveKeepsTheOtherProgramsProxy() {
+        auto backend = std::make_shared<FakeProxyBackend>(QStringLiteral("gnome"));
+        const QJsonObject otherProgram = FakeProxyBackend::setting(true, kHost, kPort);
+        backend->held = otherProgram;
+        FakeRestoringProxy proxy(savedPath());
+        proxy.list = {backend};
+        QObject context;
+        std::optional<PlatformResult> result;
+        proxy.set(kHost, 10809, &context, [&](const PlatformResult &r) { result = r; });
+        QTRY_VERIFY(result.has_value());
+        QVERIFY(result->ok);
+        QCOMPARE(backend->held, FakeProxyBackend::setting(true, kHost, 10809));
+        QVERIFY(run(proxy, false).ok);
+        QCOMPARE(backend->held, otherProgram);
+    }
+
+    // A crash on the moved port, then a connect on 10808 (free again): the setting the crash left is not
+    // saved as the user's, the port goes back to 10808, and the disconnect gives the user's own back.
+    void connectBackOn10808AfterACrashOnTheMovedPort() {
+        auto backend = std::make_shared<FakeProxyBackend>(QStringLiteral("gnome"));
+        backend->held = userSetting();
+        {
+            FakeRestoringProxy crashed(savedPath());
+            crashed.list = {backend};
+            QObject context;
+            std::optional<PlatformResult> result;
+            crashed.set(kHost, 10809, &context, [&](const PlatformResult &r) { result = r; });
+            QTRY_VERIFY(result.has_value() && result->ok);
+        }
+        FakeRestoringProxy next(savedPath());
+        next.list = {backend};
+        QVERIFY(run(next, true).ok);
+        QCOMPARE(savedFile()->value(QStringLiteral("gnome")).toObject(), userSetting());
+        QCOMPARE(next.clientPort(), kPort);
+        QVERIFY(run(next, false).ok);
+        QCOMPARE(backend->held, userSetting());
+    }
+
+    // Each connection bypasses the local network and keeps the user's own exceptions, each entry once, also
+    // when it is set again over the setting a crash left or after another program took it over; the
+    // disconnect gives every connection's own text back as it was.
+    void wininetBypass() {
+        auto connections = std::make_shared<FakeWinInetConnections>();
+        auto lan = FakeWinInetConnections::proxy(L"", true, L"office.example:3128");
+        lan.bypass = L"*.corp.example; 10.*;<local>";
+        auto vpn = FakeWinInetConnections::proxy(L"VPN", false, L"");
+        connections->held = {{L"", lan}, {L"VPN", vpn}};
+        const auto before = connections->held;
+        const std::wstring local =
+            L"localhost;127.*;[::1];10.*;172.16.*;172.17.*;172.18.*;172.19.*;172.20.*;"
+            L"172.21.*;172.22.*;172.23.*;172.24.*;172.25.*;172.26.*;172.27.*;172.28.*;"
+            L"172.29.*;172.30.*;172.31.*;192.168.*;169.254.*;[fe8*];[fe9*];[fea*];[feb*];"
+            L"<local>;*.local";
+        const std::wstring lanWhileConnected =
+            L"*.corp.example;10.*;<local>;localhost;127.*;[::1];172.16.*;172.17.*;172.18.*;172.19.*;172.20.*;"
+            L"172.21.*;172.22.*;172.23.*;172.24.*;172.25.*;172.26.*;172.27.*;172.28.*;172.29.*;172.30.*;"
+            L"172.31.*;192.168.*;169.254.*;[fe8*];[fe9*];[fea*];[feb*];*.local";
+        auto expectConnected = [&] {
+            QVERIFY(connections->held.at(L"").bypass == lanWhileConnected);
+            QVERIFY(connections->held.at(L"VPN").bypass == local);
+            QVERIFY(connections->held.at(L"").server == L"127.0.0.1:10808");
+        };
+        {
+            WinInetSystemProxy crashed(connections, savedPath());
+            QVERIFY(run(crashed, true).ok);
+            expectConnected();
+        }
+        WinInetSystemProxy next(connections, savedPath());
+        QVERIFY(run(next, true).ok);
+        expectConnected();
+
+        connections->held[L""].server = L"127.0.0.1:7890";
+        connections->held[L""].bypass = L"other-program.example";
+        QObject context;
+        std::optional<PlatformResult> reapplied;
+        next.reapply(kHost, kPort, &context, [&](const PlatformResult &r) { reapplied = r; });
+        QTRY_VERIFY(reapplied.has_value());
+        QVERIFY(reapplied->ok);
+        expectConnected();
+
+        QVERIFY(run(next, false).ok);
+        for (const auto &[key, setting] : before) {
+            QVERIFY(connections->held.at(key).bypass == setting.bypass);
+            QVERIFY(connections->held.at(key).server == setting.server);
+            QCOMPARE(connections->held.at(key).flags, setting.flags);
+        }
     }
 
     // The LAN and each dial-up/VPN entry are sections of their own: a crash, then the user changes one

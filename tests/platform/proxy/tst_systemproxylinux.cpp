@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 // The desktop proxy setting on Linux. The desktop tools are replaced by recording stubs on PATH, except in
@@ -85,8 +86,9 @@ private:
                  child.readAll().constData());
     }
 
-    // Connects and ends as `ending` says; the client's own setting is in place while connected.
-    void connectAndEnd(Ending ending) {
+    // Connects and ends as `ending` says; the client's own setting is in place while connected, when
+    // `whileConnected` looks at it (after the crash, and after the connect again).
+    void connectAndEnd(Ending ending, const std::function<void()> &whileConnected = {}) {
         if (ending == Ending::CloseWithoutConnect) {
             SystemProxyLinux proxy(savedPath());
             const PlatformResult off = runOp(proxy, false);
@@ -101,6 +103,8 @@ private:
             QVERIFY(state.known && state.enabled);
             QCOMPARE(state.host, QStringLiteral("127.0.0.1"));
             QCOMPARE(state.port, quint16(10808));
+            if (whileConnected)
+                whileConnected();
             const PlatformResult off = runOp(proxy, false);
             QVERIFY2(off.ok, qPrintable(off.error));
             return;
@@ -110,21 +114,25 @@ private:
         // The next start finds the dead client's proxy (once this process has noticed the other's write).
         QTRY_COMPARE_WITH_TIMEOUT(currentOf(next).port, quint16(10808), 10000);
         QVERIFY(currentOf(next).enabled);
+        if (whileConnected)
+            whileConnected();
         if (ending == Ending::CrashThenConnectAgain) {
             const PlatformResult on = runOp(next, true);
             QVERIFY2(on.ok, qPrintable(on.error));
+            if (whileConnected)
+                whileConnected();
         }
         const PlatformResult off = runOp(next, false);
         QVERIFY2(off.ok, qPrintable(off.error));
     }
 
     static void addEndings() { QTest::addColumn<int>("ending"); }
-    static void addRow(const char *name, const QVariant &fixture, Ending ending) {
+    static QTestData &addRow(const char *name, const QVariant &fixture, Ending ending) {
         const char *suffix = ending == Ending::Disconnect            ? ", disconnect"
                              : ending == Ending::CrashThenStaleClear ? ", crash, stale clear at start"
                              : ending == Ending::CloseWithoutConnect ? ", closed without a connect"
                                                                      : ", crash, connect and disconnect";
-        QTest::newRow((QByteArray(name) + suffix).constData()) << fixture << int(ending);
+        return QTest::newRow((QByteArray(name) + suffix).constData()) << fixture << int(ending);
     }
 
     static QStringList gnomeKeys() {
@@ -233,7 +241,8 @@ private slots:
                 kde(QStringLiteral("kwriteconfig6"), QStringLiteral("httpsProxy"),
                     QStringLiteral("http://127.0.0.1 10808")),
                 kde(QStringLiteral("kwriteconfig6"), QStringLiteral("NoProxyFor"),
-                    QStringLiteral("localhost,127.0.0.1,::1")),
+                    QStringLiteral("localhost,127.0.0.0/8,::1,10.0.0.0/8,172.16.0.0/12,192.168.0.0/16,"
+                                   "169.254.0.0/16,fe80::/10,.local")),
                 kde(QStringLiteral("kwriteconfig6"), QStringLiteral("ProxyType"), QStringLiteral("1")),
                 reparse,
             };
@@ -342,10 +351,12 @@ private slots:
                  QStringLiteral("'none'"));
     }
 
-    // The user's own GNOME setting comes back exactly, however the connection ended.
+    // The user's own GNOME setting comes back exactly, however the connection ended. While connected, the
+    // local network and the user's own exceptions bypass the proxy, each once.
     void gnomeUserSettingComesBack_data() {
         QTest::addColumn<QVariant>("own");
         addEndings();
+        QTest::addColumn<QString>("bypassed");
         GnomeProxySettings::Setting manual;
         manual.mode = QStringLiteral("manual");
         manual.ignoreHosts = {QStringLiteral("*.corp.example"), QStringLiteral("10.0.0.0/8")};
@@ -362,12 +373,18 @@ private slots:
         for (const Ending ending : {Ending::Disconnect, Ending::CrashThenStaleClear,
                                     Ending::CrashThenConnectAgain, Ending::CloseWithoutConnect}) {
             addRow("manual proxy on another port", QVariant::fromValue(GnomeProxyBackend::toJson(manual)),
-                   ending);
-            addRow("setup script", QVariant::fromValue(GnomeProxyBackend::toJson(script)), ending);
+                   ending)
+                << QStringLiteral(
+                       "['*.corp.example', '10.0.0.0/8', 'localhost', '127.0.0.0/8', '::1', "
+                       "'172.16.0.0/12', '192.168.0.0/16', '169.254.0.0/16', 'fe80::/10', '*.local']");
+            addRow("setup script", QVariant::fromValue(GnomeProxyBackend::toJson(script)), ending)
+                << QStringLiteral("['localhost', '127.0.0.0/8', '::1', '10.0.0.0/8', '172.16.0.0/12', "
+                                  "'192.168.0.0/16', '169.254.0.0/16', 'fe80::/10', '*.local']");
         }
     }
     void gnomeUserSettingComesBack() {
         QFETCH(QVariant, own);
+        QFETCH(QString, bypassed);
         QFETCH(int, ending);
         if (!inTestSession())
             QSKIP("run inside scripts/with-test-session");
@@ -385,7 +402,11 @@ private slots:
             QCOMPARE(state.host, setting->httpHost);
         }
 
-        connectAndEnd(Ending(ending));
+        connectAndEnd(Ending(ending), [&] {
+            QTRY_COMPARE_WITH_TIMEOUT(
+                gsettingsGet(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("ignore-hosts")),
+                bypassed, 10000);
+        });
         QCOMPARE(gnomeKeys(), before);
         QVERIFY(!QFile::exists(savedPath()));
     }
@@ -489,18 +510,24 @@ private slots:
     void kdeUserSettingComesBack_data() {
         QTest::addColumn<QVariant>("own");
         addEndings();
+        QTest::addColumn<QString>("bypassed");
         const QString manual = QStringLiteral("[Proxy Settings]\nNoProxyFor=.corp.example,10.0.0.0/8\n"
                                               "ProxyType=1\nhttpProxy=http://office-proxy.example 3128\n");
         const QString script = QStringLiteral("[Proxy Settings]\nProxyType=2\n"
                                               "Proxy Config Script=http://wpad.corp.example/proxy.pac\n");
         for (const Ending ending : {Ending::Disconnect, Ending::CrashThenStaleClear,
                                     Ending::CrashThenConnectAgain, Ending::CloseWithoutConnect}) {
-            addRow("manual proxy without an https one", manual, ending);
-            addRow("setup script and nothing else", script, ending);
+            addRow("manual proxy without an https one", manual, ending) << QStringLiteral(
+                "NoProxyFor=.corp.example,10.0.0.0/8,localhost,127.0.0.0/8,::1,172.16.0.0/12,"
+                "192.168.0.0/16,169.254.0.0/16,fe80::/10,.local");
+            addRow("setup script and nothing else", script, ending) << QStringLiteral(
+                "NoProxyFor=localhost,127.0.0.0/8,::1,10.0.0.0/8,172.16.0.0/12,192.168.0.0/16,"
+                "169.254.0.0/16,fe80::/10,.local");
         }
     }
     void kdeUserSettingComesBack() {
         QFETCH(QVariant, own);
+        QFETCH(QString, bypassed);
         QFETCH(int, ending);
         if (!kdeToolsInstalled())
             QSKIP("kwriteconfig5/kreadconfig5 are not installed (scripts/setup installs libkf5config-bin)");
@@ -522,7 +549,10 @@ private slots:
                 QCOMPARE(state.port, quint16(3128));
             }
         }
-        connectAndEnd(Ending(ending));
+        connectAndEnd(Ending(ending), [&] {
+            QVERIFY(kioslaverc().contains(QStringLiteral("ProxyType=1")));
+            QCOMPARE(kioslaverc().filter(QStringLiteral("NoProxyFor=")), QStringList{bypassed});
+        });
         QCOMPARE(kioslaverc(), before);
         QVERIFY(!QFile::exists(savedPath()));
     }
@@ -570,7 +600,7 @@ private slots:
         if (cut == QStringLiteral("set")) {
             writeOwn(); // as before the set; its copy is saved
             commands = KdeProxyBackend::setCommands(QStringLiteral("kwriteconfig5"),
-                                                    QStringLiteral("127.0.0.1"), 10808);
+                                                    QStringLiteral("127.0.0.1"), 10808, users);
         } else if (cut == QStringLiteral("restore")) {
             commands = *KdeProxyBackend::restoreCommands(QStringLiteral("kwriteconfig5"), users);
         } else {

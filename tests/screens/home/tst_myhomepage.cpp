@@ -1,4 +1,5 @@
 #include "HomeFixture.h"
+#include "platform/fake/FakeLocalPortCheck.h"
 #include "ui/kit/Navigator.h"
 
 #include "connection/ProxyGuard.h"
@@ -562,6 +563,51 @@ private slots:
         QVERIFY(f.home()->findChild<PowerButton *>()->connected());
         if (reapply)
             QTRY_VERIFY(f.feedback->events.contains(u"success:已重新设置系统代理"_s));
+    }
+
+    // Another program holds 10808: the dialog names it and offers another port; taken, the connection row
+    // tells the port in use. "取消" leaves everything as it is.
+    void portTakenOffersAnotherPort_data() {
+        QTest::addColumn<bool>("move");
+        QTest::newRow("改用其他端口") << true;
+        QTest::newRow("取消") << false;
+    }
+    void portTakenOffersAnotherPort() {
+        QFETCH(bool, move);
+        HomeFixture f;
+        auto *ports = new FakeLocalPortCheck;
+        ports->result.status = LocalPortCheck::Result::Status::Taken;
+        ports->result.owner = u"OtherProxy.exe"_s;
+        f.platform.localPortCheck.reset(ports);
+        QVERIFY(f.waitForHome());
+        f.storeLine();
+        f.replies.insert("/ssr-line/v2rayConfig/7/1",
+                         homeEnvelope(200, uR"({"inbounds":[{"port":10808,"protocol":"http"}]})"_s));
+        f.home()->findChild<Pressable *>(u"powerButton"_s)->press();
+        MessageDialog *dialog = nullptr;
+        QTRY_VERIFY(dialog = f.window->findChild<MessageDialog *>());
+        QCOMPARE(dialog->findChild<QLabel *>(u"dialogTitle"_s)->text(), u"端口被占用"_s);
+        QCOMPARE(dialog->findChild<QLabel *>(u"dialogMessage"_s)->text(),
+                 u"端口10808已被其他程序（OtherProxy.exe）占用，请关闭该程序后重试"_s);
+        QCOMPARE(dialog->cancelButton()->text(), u"取消"_s);
+        QCOMPARE(dialog->confirmButton()->text(), u"改用其他端口"_s);
+        QVERIFY(f.feedback->events.filter(u"error:"_s).isEmpty());
+
+        QTest::mouseClick(move ? dialog->confirmButton() : dialog->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!f.window->findChild<MessageDialog *>());
+        auto *stats = f.home()->findChild<ConnectionStats *>();
+        if (!move) {
+            QTest::qWait(100);
+            QVERIFY(!f.home()->state().isConnected());
+            QVERIFY(f.cores->processes.empty());
+            return;
+        }
+        QTRY_VERIFY(f.home()->state().isConnected() && f.settled());
+        const quint16 port = f.home()->state().localPort();
+        QVERIFY(port >= 10809 && port <= 10899);
+        QCOMPARE(f.proxy->setPort, port);
+        QVERIFY(stats->isVisible());
+        QCOMPARE(stats->accessibleName(), u" 日本-东京 加速中...，已改用端口 "_s + QString::number(port));
     }
 
     // A disconnect answers an open question.

@@ -150,7 +150,9 @@ private slots:
     }
 
     void staleProxy_data() {
-        QTest::addColumn<QString>("setting"); // ours | elsewhere | otherPort | off | unreadable | entry
+        // ours | elsewhere | otherPort | off | unreadable | entry; moved: ours on the port the client moved
+        // to; leftBehind: 10808 after the client moved away from it (another program's now).
+        QTest::addColumn<QString>("setting");
         QTest::addColumn<bool>("listening");
         QTest::addColumn<bool>("clearFails");
         QTest::addColumn<bool>("connected");
@@ -171,6 +173,8 @@ private slots:
         QTest::newRow("clear fails") << u"ours"_s << false << true << false << false
                                      << QStringList{u"error:清除系统代理失败，请手动关闭系统代理"_s};
         QTest::newRow("connected") << u"ours"_s << false << false << true << false << none;
+        QTest::newRow("dead moved port") << u"moved"_s << false << false << false << true << done;
+        QTest::newRow("10808 after the move") << u"leftBehind"_s << false << false << false << false << none;
     }
     void staleProxy() {
         QFETCH(QString, setting);
@@ -193,6 +197,13 @@ private slots:
         f.proxy->setHost =
             setting == u"elsewhere"_s || setting == u"entry"_s ? u"10.0.0.8"_s : u"127.0.0.1"_s;
         f.proxy->setPort = setting == u"otherPort"_s ? quint16(f.port + 1) : f.port;
+        if (setting == u"moved"_s || setting == u"leftBehind"_s) {
+            // What the client's own port is comes from the proxy setting's record, as after a restart.
+            ProxyRepair::setLocalPortForTests(0);
+            f.proxy->portInUse = f.port;
+            if (setting == u"leftBehind"_s)
+                f.proxy->setPort = 10808;
+        }
         f.proxy->unreadable = setting == u"unreadable"_s;
         if (setting == u"entry"_s)
             f.proxy->otherPlaces = {SystemProxyState{true, true, false, u"127.0.0.1"_s, f.port}};

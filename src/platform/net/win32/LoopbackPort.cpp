@@ -93,10 +93,16 @@ Check check(unsigned short port) {
     result.bindError = bound == 0 ? 0 : WSAGetLastError();
     closesocket(s);
     WSACleanup();
-    if (bound == 0)
-        result.state = State::Free;
-    else
+    if (bound == 0) {
+        // Windows lets the same user bind 127.0.0.1 beside a listener on 0.0.0.0 or [::], and the more
+        // specific socket then takes that program's local connections: a listed listener holds the port.
+        result.listed = findListener(port, result.ownerPid);
+        result.state = result.listed ? State::Taken : State::Free;
+        if (result.ownerPid != 0)
+            result.ownerImage = imageNameOf(result.ownerPid);
+    } else {
         classify(port, result);
+    }
     return result;
 }
 

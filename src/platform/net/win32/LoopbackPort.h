@@ -21,7 +21,8 @@ struct Check {
     int bindError = 0;
 };
 
-// Binds 127.0.0.1:port as the core would (no socket options) and classifies a failure.
+// Binds 127.0.0.1:port as the core would (no socket options) and classifies a failure; a bind that
+// succeeds beside a listener on another address of the port (0.0.0.0, [::]) is a taken port too.
 Check check(unsigned short port);
 // What a failed bind of `check.bindError` means: WSAEADDRINUSE, or WSAEACCES while the TCP table lists a
 // listener (one holding the port with SO_EXCLUSIVEADDRUSE), is a program, which the table then names;

@@ -62,7 +62,7 @@ std::wstring startupFolder() {
     return folder;
 }
 
-std::string content(const std::wstring &clientPath) {
+std::string content(const std::wstring &clientPath, unsigned short clientPort) {
     // With delayed expansion on (cmd /V:ON, or the DelayedExpansion value under Command Processor) cmd
     // reads !...! in a line as a variable, even within quotes, and a client folder holding "!" would not
     // be found. Off for this script alone.
@@ -77,7 +77,8 @@ std::string content(const std::wstring &clientPath) {
     }
     // Without the address the comparison would never match: a script that repairs nothing is not written.
     std::string server;
-    if (!toOemCodePage(kClientServer, server) || server.empty())
+    const std::wstring address = std::wstring(kClientHost) + L":" + std::to_wstring(clientPort);
+    if (!toOemCodePage(address, server) || server.empty())
         return {};
     // The third word of the value's line is its data; compared whole, not as a part of it.
     script += "for /f \"tokens=3\" %%v in ('reg query \"" + std::string(kInternetSettings) +

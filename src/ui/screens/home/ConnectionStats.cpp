@@ -1,5 +1,6 @@
 #include "ui/screens/home/ConnectionStats.h"
 
+#include "connection/MyHomePageState.h"
 #include "core/common/AppCommon.h"
 #include "core/common/UserFeedback.h"
 #include "core/store/StoreKeys.h"
@@ -42,9 +43,21 @@ QString ConnectionStats::text() const {
     return u" "_s + m_region + u" 加速中..."_s;
 }
 
+QString ConnectionStats::portNote() const {
+    return m_movedPort ? MyHomePageState::kMovedPortNote.arg(m_movedPort) : QString();
+}
+
+void ConnectionStats::setMovedPort(quint16 port) {
+    if (port == m_movedPort)
+        return;
+    m_movedPort = port;
+    setAccessibleName(m_movedPort ? text() + u"，"_s + portNote() : text());
+    update();
+}
+
 void ConnectionStats::setRegion(const QString &region) {
     m_region = region;
-    setAccessibleName(text());
+    setAccessibleName(m_movedPort ? text() + u"，"_s + portNote() : text());
     update();
 }
 
@@ -64,7 +77,17 @@ void ConnectionStats::paintEvent(QPaintEvent *) {
     Icons::paint(p, QRectF(x, mid - icon / 2.0, icon, icon), u"vpn_key"_s,
                  QColor::fromRgba(Style::kGreenColor));
     x += icon + HomeStyle::kRowGap;
-    const qreal textWidth = width() - x - HomeStyle::kRowPadding - icon - HomeStyle::kRowGap;
+    qreal textWidth = width() - x - HomeStyle::kRowPadding - icon - HomeStyle::kRowGap;
+    // The note keeps its place; the region gives way.
+    if (m_movedPort) {
+        const QFont noteFont = Fonts::text(HomeStyle::kRowNoteFontSize);
+        const qreal noteWidth = QFontMetricsF(noteFont).horizontalAdvance(portNote());
+        p.setFont(noteFont);
+        p.setPen(QColor::fromRgba(Style::kInfoColor));
+        p.drawText(QRectF(x + textWidth - noteWidth, 0, noteWidth, height()),
+                   Qt::AlignVCenter | Qt::AlignRight, portNote());
+        textWidth -= noteWidth + HomeStyle::kRowGap;
+    }
     p.setPen(QColor::fromRgba(Style::kNearBlackColor));
     p.setFont(font());
     p.drawText(QRectF(x, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,

@@ -16,6 +16,9 @@ public:
     void setConnected(bool connected);
     void initRegion();
     QString text() const;
+    // While the core listens on another port than the client's own: "已改用端口 %1" beside the text.
+    void setMovedPort(quint16 port);
+    QString portNote() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -25,4 +28,5 @@ private:
 
     QString m_region = kDefaultRegion;
     bool m_connected = false;
+    quint16 m_movedPort = 0;
 };

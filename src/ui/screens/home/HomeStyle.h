@@ -55,6 +55,8 @@ inline constexpr int kRowPadding = 16;
 inline constexpr int kRowIconSize = 24;
 inline constexpr int kRowGap = 5;
 inline constexpr int kRowFontSize = 15;
+// "已改用端口 %1" beside the connection row's text.
+inline constexpr int kRowNoteFontSize = 12;
 inline constexpr int kGlowOffsetY = 3;
 inline constexpr int kGlowBlur = 20;
 inline constexpr int kGlowSpread = -6;

@@ -16,6 +16,7 @@
 #include "ui/screens/home/HomeStyle.h"
 #include "ui/screens/home/LogoBar.h"
 #include "ui/screens/home/MapArea.h"
+#include "ui/screens/home/PortTakenPrompt.h"
 #include "ui/screens/home/PowerButton.h"
 #include "ui/screens/home/ProxyChangedPrompt.h"
 #include "ui/screens/home/ProxyRepair.h"
@@ -87,6 +88,7 @@ MyHomePage::MyHomePage(PlatformServices &platform, QWidget *parent)
     });
     connect(m_state, &MyHomePageState::changed, this, &MyHomePage::refresh);
     new ProxyChangedPrompt(this, *m_state);
+    new PortTakenPrompt(this, *m_state);
     // An expired session ends the connection before the login screen takes this screen's place.
     SessionEnd::addStep(
         this, [this](std::function<void()> finished) { m_state->endConnection(std::move(finished)); });
@@ -146,6 +148,12 @@ void MyHomePage::refresh() {
     m_userTime->setConnected(connected);
     m_map->setConnected(connected);
     m_stats->setConnected(connected);
+    if (connected && m_state->localPort() != m_repairPort) {
+        m_repairPort = m_state->localPort();
+        ProxyRepair::keepScriptCurrent(m_platform);
+    }
+    m_stats->setMovedPort(
+        connected && m_state->localPort() != MyHomePageState::kLocalProxyPort ? m_state->localPort() : 0);
     m_select->setConnected(connected);
 
     const QColor background = QColor::fromRgba(connected ? Style::kYellowColor : Style::kGrayColor);

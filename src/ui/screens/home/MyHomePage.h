@@ -53,6 +53,8 @@ private:
     MyHomePageState *m_state;
     QString m_loginName;
     bool m_firstShown = false;
+    // The port of the last connection the logon repair was checked for.
+    quint16 m_repairPort = 0;
     int m_shownLook = -1;
 
     SideMenu *m_sideMenu;

@@ -17,14 +17,15 @@ using namespace Qt::StringLiterals;
 namespace {
 quint16 g_localPort = 0;
 
-quint16 localPort() {
-    return g_localPort ? g_localPort : MyHomePageState::kLocalProxyPort;
+// The client's port, or the one it moved to: 10808 is then another program's.
+quint16 localPort(const SystemProxy &proxy) {
+    return g_localPort ? g_localPort : proxy.clientPort();
 }
 
 // Only the setting this client makes counts as its own; a proxy the user chose is never touched.
-bool pointsAtLocalCore(const SystemProxyState &proxy) {
+bool pointsAtLocalCore(const SystemProxyState &proxy, quint16 port) {
     return proxy.known && proxy.enabled && proxy.host == MyHomePageState::kLocalProxyHost &&
-           proxy.port == localPort();
+           proxy.port == port;
 }
 } // namespace
 
@@ -71,6 +72,15 @@ void ProxyRepair::rmIEProxy(QWidget *screen, PlatformServices &platform) {
     MessageDialog::open(screen, std::move(o));
 }
 
+void ProxyRepair::keepScriptCurrent(PlatformServices &platform) {
+    StartupRepair *repair = platform.startupRepair.get();
+    if (!repair || !repair->exists() || repair->isCurrent())
+        return;
+    const PlatformResult written = repair->write();
+    DebugLog::write(written.ok ? u"已更新开机修复脚本："_s + repair->scriptPath()
+                               : u"❌ 错误: "_s + written.error);
+}
+
 void ProxyRepair::clearStaleProxy(QWidget *screen, PlatformServices &platform, MyHomePageState &state) {
     SystemProxy *proxy = platform.systemProxy.get();
     if (!proxy || state.isConnected() || state.isBusy())
@@ -86,7 +96,10 @@ void ProxyRepair::clearStaleProxy(QWidget *screen, PlatformServices &platform, M
             DebugLog::write(u"无法读取系统代理设置，不作处理"_s);
             return;
         }
-        const auto stale = std::find_if(states.begin(), states.end(), pointsAtLocalCore);
+        const quint16 port = localPort(*proxy);
+        const auto stale = std::find_if(states.begin(), states.end(), [port](const SystemProxyState &s) {
+            return pointsAtLocalCore(s, port);
+        });
         if (stale == states.end() || !stillIdle())
             return;
         HttpUtils::isIPAndPortReachable(

@@ -24,6 +24,9 @@ public:
     static void rmIEProxy(QWidget *screen, PlatformServices &platform);
     // Clears a system proxy that points at the local port while nothing accepts there.
     static void clearStaleProxy(QWidget *screen, PlatformServices &platform, MyHomePageState &state);
+    // A repair in place that names the client's port from before a move is written again, so that it
+    // repairs the port the client is on now. Nothing is offered where there is none.
+    static void keepScriptCurrent(PlatformServices &platform);
 
     // Tests move the local port away from the one shared by the whole machine; 0 restores it.
     static void setLocalPortForTests(quint16 port);

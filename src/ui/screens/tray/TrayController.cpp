@@ -53,9 +53,14 @@ void TrayController::refresh() {
         readRegion();
     m_shownConnected = connected;
     m_icon.setLook(connected ? TrayIcon::Look::Connected : TrayIcon::Look::Disconnected);
-    m_icon.setToolTip(connected ? kConnectedTip + trayText(m_region) + u"（"_s +
-                                      V2rayTypeSelectPage::nameOf(m_state->v2rayType()) + u"）"_s
-                                : kDisconnectedTip);
+    QString tip = kDisconnectedTip;
+    if (connected) {
+        tip = kConnectedTip + trayText(m_region) + u"（"_s +
+              V2rayTypeSelectPage::nameOf(m_state->v2rayType()) + u"）"_s;
+        if (m_state->localPort() != MyHomePageState::kLocalProxyPort)
+            tip += u"\n"_s + MyHomePageState::kMovedPortNote.arg(m_state->localPort());
+    }
+    m_icon.setToolTip(tip);
     m_icon.setItem(TrayIcon::Item::Connection, connected ? kDisconnectText : kConnectText,
                    m_state != nullptr && !m_state->isBusy()); // a press while busy would do nothing
 }
