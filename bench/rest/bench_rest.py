@@ -14,7 +14,8 @@ area (a StatusNotifierWatcher on the session bus), which only the "tray" screen 
 Screens: home disconnected and connected, the home screen with its tray icon, the line list, the log screen
 of a connected client whose core writes a line a second, coupons, invitation, administrator; the floor of a
 scrolling notice (a bare QLabel moved by one QVariantAnimation); and the client itself (the `norvel`
-program of the same build, started with --route /serverList against a local fixture service), measured
+program of the same build, started with --route /serverList against a local fixture service, with a session
+stored in an unlocked login keyring so that it opens its home screen and the line list over it), measured
 from outside in the same way, so that the line list's figure can be checked against the real program.
 
 The guard (`norvel --guard`, which a connected client leaves watching it) is measured once, outside any
@@ -33,7 +34,8 @@ Goals, each screen: accessibility on at most 1 % of one core and 65 wake-ups per
 Usage: bench/rest/bench_rest.py [--build DIR] [--seconds N] [--repeat N] [--screens a,b,...]
                                 [--configs on,off,offscreen]
 Without --build the optimised build of bench/startup (build/bench-startup) is configured when missing and
-the programs are built there. Needs Xvfb, dbus-daemon and at-spi2-core (scripts/setup installs them).
+the programs are built there. Needs Xvfb, dbus-daemon, at-spi2-core and gnome-keyring (scripts/setup installs
+them).
 """
 import argparse
 import os
@@ -131,6 +133,9 @@ class Desktop:
                 return
             time.sleep(0.1)
         sys.exit("bench_rest: the accessibility bus did not come up")
+
+    def start_keyring(self, seed_program):
+        self.procs.append(bench_startup.start_keyring(self.env, seed_program))
 
     def start_helper(self, program, a11y):
         args = [str(program), "--tray"] + (["--a11y"] if a11y else [])
@@ -333,7 +338,7 @@ def main():
 
     build = (args.build or ROOT / "build" / "bench-startup").resolve()
     if args.build is None:
-        bench_startup.TARGETS = ["bench_screen_at_rest", "bench_desktop_helper", "norvel"]
+        bench_startup.TARGETS = ["bench_screen_at_rest", "bench_desktop_helper", "bench_seed_session", "norvel"]
         bench_startup.configure_and_build(build)
     screens = [s for s in args.screens.split(",") if s]
     # The guard alone needs neither the screen program nor the desktop helper.
@@ -342,6 +347,7 @@ def main():
     helper = bench_startup.find_output(build, "bench_desktop_helper") if desktop_needed else None
     configs = [c for c in args.configs.split(",") if c]
     client = bench_startup.find_output(build, "norvel") if CLIENT in screens or GUARD in screens else None
+    seed = bench_startup.find_output(build, "bench_seed_session") if CLIENT in screens else None
     service = None
     if CLIENT in screens:
         port = int(bench_startup.cache_value(build, "NORVEL_API_PORT", "18199"))
@@ -371,6 +377,8 @@ def main():
                     desktop = Desktop(base, {"on": True, "off": False}.get(config))
                     try:
                         desktop.start_helper(helper, config == "on")
+                        if screen == CLIENT:
+                            desktop.start_keyring(seed)
                         env = dict(desktop.env)
                         if config == "offscreen":
                             env["QT_QPA_PLATFORM"] = "offscreen"

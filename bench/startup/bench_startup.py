@@ -6,7 +6,8 @@ In one run on the same machine state it measures:
     Chinese label, in instructions (callgrind, when valgrind is installed) and in wall time (median of
     interleaved runs);
   * the resident set while idle: the client with its home screen shown and six lines from a local fixture
-    service, against the same empty window.
+    service (a session is stored in an unlocked login keyring on the private session bus, as after a login),
+    against the same empty window.
 A preloaded hook (bench_first_frame_hook) notes the first image each program sends to the X server, so
 both programs are timed the same way from outside. Everything runs on a private Xvfb display with a
 throw-away home folder, so the user's desktop, keychain and proxy setting are never touched.
@@ -29,7 +30,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
-TARGETS = ["norvel", "bench_empty_label_window", "bench_first_frame_hook"]
+TARGETS = ["norvel", "bench_empty_label_window", "bench_first_frame_hook", "bench_seed_session"]
 BENCH_PORT = 28199  # the API port compiled into the benchmark's own build
 GOALS = {"instructions": 1.3, "wall": 1.3, "memory": 1.4}
 SPLASH_MS = 5000
@@ -133,6 +134,41 @@ def start_session_bus():
                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     address = bus.stdout.readline().strip()
     return bus, address or None
+
+
+def has_bus_name(env, name):
+    r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+                        "org.freedesktop.DBus.NameHasOwner", f"string:{name}"], env=env, capture_output=True,
+                       text=True)
+    return r.returncode == 0 and "boolean true" in r.stdout
+
+
+def start_keyring(env, seed_program):
+    """An unlocked login keyring on the session bus of `env`, holding a session as a login leaves it, as on a
+    desktop where the user has signed in before: the client opens its home screen, not the login. Returns
+    the daemon, which the caller ends."""
+    if not shutil.which("gnome-keyring-daemon"):
+        sys.exit("bench: gnome-keyring-daemon is needed (scripts/setup installs it)")
+    keyring = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+                               env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, text=True)
+    try:
+        keyring.stdin.write("norvel-bench")
+        keyring.stdin.close()
+        deadline = time.monotonic() + 10
+        while not has_bus_name(env, "org.freedesktop.secrets"):
+            if keyring.poll() is not None or time.monotonic() > deadline:
+                sys.exit("bench: gnome-keyring-daemon did not come up on the session bus")
+            time.sleep(0.1)
+        r = subprocess.run([str(seed_program), "bench-session"], env=env, capture_output=True, text=True,
+                           timeout=30)
+        if r.returncode != 0:
+            sys.exit(f"bench: no session could be stored for the client: {r.stderr.strip()}")
+    except BaseException:
+        keyring.terminate()
+        keyring.wait()
+        raise
+    return keyring
 
 
 def session_env(display, home, bus_address):
@@ -307,6 +343,7 @@ def main():
         configure_and_build(build)
     client = find_output(build, "norvel")
     floor = find_output(build, "bench_empty_label_window")
+    seed = find_output(build, "bench_seed_session")
     hook = next(build.rglob("bench_first_frame_hook.so"), None)
     if hook is None:
         sys.exit("bench_startup: bench_first_frame_hook.so not built")
@@ -317,8 +354,11 @@ def main():
     xvfb, display = start_xvfb()
     bus, bus_address = start_session_bus()
     work = Path(tempfile.mkdtemp(prefix="norvel-bench-"))
+    keyring = None
     try:
         env = session_env(display, work / "home", bus_address)
+        if bus:
+            keyring = start_keyring(env, seed)
         programs = {"client": [str(client)], "floor": [str(floor)]}
         log(f"load average at start: {os.getloadavg()[0]:.2f}")
 
@@ -407,6 +447,9 @@ def main():
                 if abs(c - f) >= 0.1:
                     log(f"      {name}: {c:.1f} / {f:.1f} / {c - f:+.1f}")
     finally:
+        if keyring:
+            keyring.terminate()
+            keyring.wait()
         if bus:
             bus.terminate()
             bus.wait()
