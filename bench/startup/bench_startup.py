@@ -115,10 +115,8 @@ class FixtureService:
 
 def start_xvfb():
     read_end, write_end = os.pipe()
-    # -noreset: a server that resets as its last client leaves refuses a program that connects meanwhile,
-    # and each measured program is the only client of the display.
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x900x24",
-                             "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
+                             "-nolisten", "tcp"], pass_fds=(write_end,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as f:
