@@ -199,8 +199,11 @@ def measure(cmd, env, cwd, seconds, xvfb_pid, desktop, ready):
     try:
         if not ready(proc):
             errors.seek(0)
-            last = errors.read().strip().splitlines()[-3:]
-            log(f"  {' '.join(cmd[:2])}: did not come up" + (f" ({' / '.join(last)})" if last else ""))
+            # Qt names the cause first (a display it could not open, a library it could not load) and
+            # then its general advice; both are kept.
+            said = [line for line in errors.read().splitlines() if line.strip()]
+            said = said if len(said) <= 6 else said[:3] + ["…"] + said[-2:]
+            log(f"  {' '.join(cmd[:2])}: did not come up" + (f" ({' / '.join(said)})" if said else ""))
             return None
         a11y = desktop.helper and "--a11y" in desktop.helper.args
         ev0 = desktop.a11y_counts()[0] if a11y else 0
