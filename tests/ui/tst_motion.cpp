@@ -1,8 +1,9 @@
+#include "ui/kit/KitAnimation.h"
 #include "ui/kit/LoadingOverlay.h"
 #include "ui/kit/Motion.h"
 
 #include <QAnimationDriver>
-#include <QVariantAnimation>
+#include <QPointer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -36,8 +37,8 @@ private slots:
     void cleanup() { Motion::setTimeScale(1); }
 
     // When everything has stopped, nothing wakes the process 60 times a second any more. The hard case:
-    // an animation is started just as another one ends and is stopped on the next turn, before its first
-    // frame, as a loading indicator is when a fast reply comes right after a screen change.
+    // an animation is started just as another one ends and is stopped or destroyed on the next turn, before
+    // its first frame, as a loading indicator is when a fast reply comes right after a screen change.
     void animationTimerStopsWithTheLastAnimation_data() {
         QTest::addColumn<QString>("second");
         QTest::addColumn<bool>("restarted");
@@ -45,6 +46,7 @@ private slots:
         QTest::newRow("stopped before its first frame, started again") << u"animation"_s << true;
         QTest::newRow("loading indicator taken down before its first frame") << u"loading"_s << false;
         QTest::newRow("stopped after its frames") << u"late"_s << false;
+        QTest::newRow("destroyed before its first frame") << u"destroyed"_s << false;
     }
     void animationTimerStopsWithTheLastAnimation() {
         QFETCH(QString, second);
@@ -53,28 +55,31 @@ private slots:
         driver.install();
         QWidget window;
         LoadingOverlay overlay(&window);
-        QVariantAnimation first;
-        QVariantAnimation other;
+        KitAnimation first;
+        QPointer<KitAnimation> other = new KitAnimation;
         configure(first, 50);
-        configure(other, 300);
+        configure(*other, 300);
+        QObject turn; // what the take-down runs in, also once `other` is gone
         connect(&first, &QAbstractAnimation::finished, this, [&] {
             const auto takeDown = [&] {
                 if (second == u"loading") {
                     overlay.dismiss();
+                } else if (second == u"destroyed") {
+                    delete other.data();
                 } else {
-                    Motion::stop(other);
+                    other->stop();
                     if (restarted)
-                        other.start();
+                        other->start();
                 }
             };
             if (second == u"late")
-                QTimer::singleShot(100, &other, takeDown);
+                QTimer::singleShot(100, &turn, takeDown);
             else
-                QMetaObject::invokeMethod(&other, takeDown, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(&turn, takeDown, Qt::QueuedConnection);
             if (second == u"loading")
                 overlay.showLoading(u"线路信息查询中..."_s);
             else
-                other.start();
+                other->start();
         });
         first.start();
         QVERIFY(QTest::qWaitFor(
@@ -82,13 +87,14 @@ private slots:
                 if (driver.isRunning())
                     driver.step();
                 return first.state() == QAbstractAnimation::Stopped &&
-                       other.state() == QAbstractAnimation::Stopped && !overlay.isLoading() &&
+                       (!other || other->state() == QAbstractAnimation::Stopped) && !overlay.isLoading() &&
                        !driver.isRunning();
             },
             3000));
         QCOMPARE(first.currentValue().toDouble(), 1.0);
         if (restarted)
-            QCOMPARE(other.currentValue().toDouble(), 1.0); // the second run went on to its end
+            QCOMPARE(other->currentValue().toDouble(), 1.0); // the second run went on to its end
+        delete other.data();
     }
 };
 

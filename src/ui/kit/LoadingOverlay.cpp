@@ -89,7 +89,7 @@ void LoadingOverlay::showLoading(const QString &text) {
 void LoadingOverlay::showToast(Kind kind, const QString &text) {
     present(kind, text);
     setBlocking(false);
-    Motion::stop(m_spin);
+    m_spin.stop();
     m_toastTimer.start(Motion::duration(Style::kToastMs));
 }
 
@@ -105,7 +105,7 @@ void LoadingOverlay::present(Kind kind, const QString &text) {
         raise(); // over any dialog or sheet opened since
     }
     if (!wasShown) {
-        Motion::stop(m_fade);
+        m_fade.stop();
         m_fade.setDuration(Motion::duration(Style::kIndicatorFadeMs));
         m_fade.start();
     }
@@ -120,8 +120,8 @@ void LoadingOverlay::dismiss() {
     m_text.clear();
     setBlocking(false);
     m_toastTimer.stop();
-    Motion::stop(m_spin);
-    Motion::stop(m_fade);
+    m_spin.stop();
+    m_fade.stop();
     hide();
     // A hidden window keeps its window-sized backing store, and the indicator may not come back for hours:
     // the native window goes once nothing is shown, and show() makes a new one.

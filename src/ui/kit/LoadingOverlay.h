@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ui/kit/KitAnimation.h"
+
 #include <QPointer>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <QWidget>
 
 class WindowPicture;
@@ -59,7 +60,7 @@ private:
     Kind m_kind = Kind::None;
     QString m_text;
     bool m_blocking = false;
-    QVariantAnimation m_fade;
-    QVariantAnimation m_spin;
+    KitAnimation m_fade;
+    KitAnimation m_spin;
     QTimer m_toastTimer;
 };

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ui/kit/KitAnimation.h"
+
 #include <QPointer>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -116,6 +117,6 @@ private:
     QLabel *m_noticeTitle;
     QLabel *m_noticeText;
     QTimer m_noticeTimer;
-    QVariantAnimation m_completion;
+    KitAnimation m_completion;
     QPointF m_completionCentre;
 };

@@ -68,7 +68,7 @@ void ModalLayer::done(int result) {
         return;
     m_closing = true;
     m_result = result;
-    Motion::stop(m_anim);
+    m_anim.stop();
     m_anim.setDuration(Motion::duration(openMs));
     m_anim.setStartValue(m_progress);
     m_anim.setEndValue(0.0);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ui/kit/KitAnimation.h"
+
 #include <QDialog>
 #include <QPointer>
-#include <QVariantAnimation>
 
 #include <optional>
 
@@ -56,7 +57,7 @@ private:
     QWidget *m_window;
     QFrame *m_panel;
     WindowPicture *m_picture = nullptr;
-    QVariantAnimation m_anim;
+    KitAnimation m_anim;
     qreal m_progress = 0;
     bool m_closing = false;
     int m_result = Rejected;

@@ -210,7 +210,7 @@ void Navigator::showTop(Transition transition) {
         return;
     }
     t->setGeometry(rect());
-    Motion::stop(m_transition);
+    m_transition.stop();
     m_transitionPicture = QPixmap();
     if (transition == Transition::Scale && Motion::duration(Style::kRouteTransitionMs) > 0 && width() > 0) {
         t->ensurePolished();

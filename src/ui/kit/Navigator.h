@@ -1,10 +1,11 @@
 #pragma once
 
+#include "ui/kit/KitAnimation.h"
+
 #include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
-#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -72,6 +73,6 @@ private:
 
     QList<QPointer<QWidget>> m_stack;
     QHash<QWidget *, std::function<bool()>> m_guards;
-    QVariantAnimation m_transition;
+    KitAnimation m_transition;
     QPixmap m_transitionPicture;
 };

@@ -54,7 +54,7 @@ void SideMenu::close() {
 }
 
 void SideMenu::animateTo(qreal target) {
-    Motion::stop(m_anim);
+    m_anim.stop();
     m_anim.setStartValue(m_progress);
     m_anim.setEndValue(target);
     m_anim.setEasingCurve(Style::kSideMenuCurve);

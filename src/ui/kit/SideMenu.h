@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ui/kit/KitAnimation.h"
+
 #include <QColor>
 #include <QPixmap>
-#include <QVariantAnimation>
 #include <QWidget>
 
 class Pressable;
@@ -46,7 +47,7 @@ private:
     Pressable *m_contentCover;
     QColor m_backdrop;
     QPixmap m_picture;
-    QVariantAnimation m_anim;
+    KitAnimation m_anim;
     qreal m_progress = 0;
     bool m_open = false;
 };

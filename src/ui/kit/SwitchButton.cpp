@@ -34,12 +34,12 @@ bool SwitchButton::hitButton(const QPoint &pos) const {
 // A switch set while nobody sees it (the screen reads the settings before it is shown) is simply there.
 void SwitchButton::showEvent(QShowEvent *event) {
     QCheckBox::showEvent(event);
-    Motion::stop(m_knob);
+    m_knob.stop();
     m_position = isChecked() ? 1 : 0;
 }
 
 void SwitchButton::follow(bool checked) {
-    Motion::stop(m_knob);
+    m_knob.stop();
     const int duration = Motion::duration(Style::kSwitchMs);
     if (!isVisible() || duration <= 0) {
         m_position = checked ? 1 : 0;

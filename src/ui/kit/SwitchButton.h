@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ui/kit/KitAnimation.h"
+
 #include <QCheckBox>
-#include <QVariantAnimation>
 
 // A row of text with an on/off switch at its right end; the whole row toggles it. A check box underneath,
 // so that screen readers announce its text and whether it is on, and Space toggles it.
@@ -22,7 +23,7 @@ private:
     QRectF trackRect() const;
     void follow(bool checked);
 
-    QVariantAnimation m_knob;
+    KitAnimation m_knob;
     // Where the knob is drawn: 0 off, 1 on.
     qreal m_position = 0;
 };

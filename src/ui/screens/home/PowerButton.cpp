@@ -24,7 +24,7 @@ PowerButton::PowerButton(MyHomePageState &state, QWidget *parent) : Pressable(pa
     connect(&m_ripple, &QVariantAnimation::valueChanged, this, [this] { update(); });
     connect(&m_ripple, &QVariantAnimation::finished, this, [this] { update(); });
     connect(this, &Pressable::pressed, this, [this] {
-        Motion::stop(m_ripple);
+        m_ripple.stop();
         m_ripple.setDuration(Motion::duration(HomeStyle::kPowerRippleMs));
         if (m_ripple.duration() > 0)
             m_ripple.start();

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "ui/kit/KitAnimation.h"
 #include "ui/kit/Pressable.h"
-
-#include <QVariantAnimation>
 
 class MyHomePageState;
 
@@ -22,5 +21,5 @@ protected:
 private:
     MyHomePageState &m_state;
     bool m_connected = false;
-    QVariantAnimation m_ripple;
+    KitAnimation m_ripple;
 };
