@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 // Rows painted as they are, without a picture: selection, hover and focus paint more than the text.
@@ -53,44 +54,31 @@ const QPixmap *LogLineDelegate::picture(const QStyleOptionViewItem &option, cons
                                         qreal ratio) const {
     const QString text = index.data(Qt::DisplayRole).toString();
     const qint64 palette = option.palette.cacheKey();
-    auto it = m_pictures.find(text);
-    if (it == m_pictures.end() || it->size != option.rect.size() || it->state != option.state ||
-        it->font != option.font || it->palette != palette || it->pixmap.devicePixelRatio() != ratio) {
-        Picture made;
-        made.pixmap = QPixmap((QSizeF(option.rect.size()) * ratio).toSize());
-        if (made.pixmap.isNull())
-            return nullptr;
-        made.pixmap.setDevicePixelRatio(ratio);
-        // Opaque like the view under it, so that the text is smoothed exactly as it is there.
-        made.pixmap.fill(m_background);
-        QPainter p(&made.pixmap);
-        QStyleOptionViewItem at = option;
-        at.rect.moveTo(0, 0);
-        QStyledItemDelegate::paint(&p, at, index);
-        p.end();
-        made.size = option.rect.size();
-        made.state = option.state;
-        made.font = option.font;
-        made.palette = palette;
-        made.used = ++m_paints;
-        m_pictures.insert(text, made);
-        const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
-        const int inView = view ? view->viewport()->height() / option.rect.height() + 1 : 1;
-        dropOldest(inView + kSpareRows);
-        it = m_pictures.find(text);
-    } else {
-        it->used = ++m_paints;
-    }
-    return &it->pixmap;
-}
-
-void LogLineDelegate::dropOldest(int keep) const {
-    while (m_pictures.size() > keep) {
-        auto oldest = m_pictures.begin();
-        for (auto it = m_pictures.begin(); it != m_pictures.end(); ++it) {
-            if (it->used < oldest->used)
-                oldest = it;
-        }
-        m_pictures.erase(oldest);
-    }
+    if (const Picture *kept = m_pictures.object(text);
+        kept && kept->size == option.rect.size() && kept->state == option.state &&
+        kept->font == option.font && kept->palette == palette && kept->pixmap.devicePixelRatio() == ratio)
+        return &kept->pixmap;
+    auto made = std::make_unique<Picture>();
+    made->pixmap = QPixmap((QSizeF(option.rect.size()) * ratio).toSize());
+    if (made->pixmap.isNull())
+        return nullptr;
+    made->pixmap.setDevicePixelRatio(ratio);
+    // Opaque like the view under it, so that the text is smoothed exactly as it is there.
+    made->pixmap.fill(m_background);
+    QPainter p(&made->pixmap);
+    QStyleOptionViewItem at = option;
+    at.rect.moveTo(0, 0);
+    QStyledItemDelegate::paint(&p, at, index);
+    p.end();
+    made->size = option.rect.size();
+    made->state = option.state;
+    made->font = option.font;
+    made->palette = palette;
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    const int inView = view ? view->viewport()->height() / option.rect.height() + 1 : 1;
+    m_pictures.setMaxCost(inView + kSpareRows);
+    const QPixmap *pixmap = &made->pixmap;
+    // The newest entry of a cache that holds more than one stays in it.
+    m_pictures.insert(text, made.release());
+    return pixmap;
 }

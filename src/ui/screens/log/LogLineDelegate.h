@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QCache>
 #include <QFont>
-#include <QHash>
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
@@ -27,15 +27,12 @@ private:
         QStyle::State state;
         QFont font;
         qint64 palette = 0;
-        quint64 used = 0;
     };
 
     const QPixmap *picture(const QStyleOptionViewItem &option, const QModelIndex &index, qreal ratio) const;
-    void dropOldest(int keep) const;
 
     QColor m_background;
     // By row text, the only thing the log model gives a row: a row keeps its picture when a new line moves
-    // it up.
-    mutable QHash<QString, Picture> m_pictures;
-    mutable quint64 m_paints = 0;
+    // it up. The least recently painted go first.
+    mutable QCache<QString, Picture> m_pictures;
 };
